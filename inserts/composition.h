@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The text of an SQL string literal: apostrophes doubled, everything else unchanged.
+QString QuoteLiteral(const QString &text);
+
+// Removes leading and trailing characters of code 32 or less; inner ones stay.
+QString TrimBlanks(const QString &text);
+
+// The TEST_P insert sent through the application server (a blank before ")").
+QString composeAppServerStatement(const QString &partNumber, const QString &partName);
+
+// The TEST_P insert run directly (no blank before ")").
+QString composeDirectStatement(const QString &partNumber, const QString &partName);

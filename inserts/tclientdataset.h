@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+class TDCOMConnection;
+
+// Carries command text to a provider of the application server and executes it there.
+class TClientDataSet
+{
+public:
+    explicit TClientDataSet(QString name);
+
+    const QString &Name() const { return m_name; }
+
+    void Close();
+    // Runs CommandText on the server's provider; throws OperationError with the
+    // server's or the bus's message when that fails.
+    void Execute();
+
+    QString ProviderName;
+    TDCOMConnection *RemoteServer = nullptr;
+    QString CommandText;
+    QVariantList Params;
+
+private:
+    QString m_name;
+};

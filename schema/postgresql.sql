@@ -1,0 +1,29 @@
+CREATE TABLE IF NOT EXISTS TEST_P (
+  PNUMBER varchar(50) NOT NULL,
+  PNAME varchar(50) NULL,
+  CONSTRAINT PK_TEST_P PRIMARY KEY (PNUMBER)
+);
+CREATE TABLE IF NOT EXISTS REQUIRE (
+  RENUMBER varchar(12) NOT NULL,
+  SERIAL numeric(18, 0) NOT NULL,
+  PNUMBER varchar(20) NULL,
+  PNAME varchar(50) NULL,
+  LISTPRICE numeric(18, 3) NULL,
+  QUODISCOUNT numeric(18, 3) NULL,
+  QUODISPRICE numeric(18, 3) NULL,
+  AMOUNT numeric(18, 3) NULL,
+  LTCOST numeric(18, 3) NULL,
+  EQUCOST numeric(18, 3) NULL,
+  REMARK varchar(200) NULL,
+  CTDT timestamp NULL,
+  CTRU varchar(8) NULL,
+  LTRDT timestamp NULL,
+  LTRU varchar(8) NULL,
+  CHECKED varchar(1) NULL,
+  CHECKID varchar(8) NULL,
+  CHECKDT timestamp NULL,
+  PUNUMBER varchar(12) NULL,
+  SWTYPE varchar(1) NULL,
+  SWNUMBER varchar(12) NULL,
+  CONSTRAINT PK_REQUIRE PRIMARY KEY (RENUMBER, SERIAL)
+);

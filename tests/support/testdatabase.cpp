@@ -1,0 +1,132 @@
+#include "testdatabase.h"
+
+#include "schema.h"
+
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace {
+
+QString env(const char *name)
+{
+    return qEnvironmentVariable(name);
+}
+
+QString uniqueName(const QString &prefix)
+{
+    return prefix + QUuid::createUuid().toString(QUuid::Id128).left(16);
+}
+
+QString errorText(const QSqlError &error)
+{
+    return error.text();
+}
+
+} // namespace
+
+QString postgresConnectionString(const QString &database)
+{
+    return QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5;")
+        .arg(env("TESTTOOL_PG_HOST"), env("TESTTOOL_PG_PORT"), database, env("TESTTOOL_PG_USER"),
+             env("TESTTOOL_PG_PASSWORD"));
+}
+
+QString postgresPassword()
+{
+    return env("TESTTOOL_PG_PASSWORD");
+}
+
+bool restartPostgres(QString *error)
+{
+    QProcess ctl;
+    ctl.start(env("TESTTOOL_PG_CLUSTER"), {QStringLiteral("restart"), env("TESTTOOL_PG_DIR")});
+    if (ctl.waitForFinished(60000) && ctl.exitStatus() == QProcess::NormalExit && ctl.exitCode() == 0)
+        return true;
+    *error = QString::fromLocal8Bit(ctl.readAllStandardError()) + ctl.errorString();
+    return false;
+}
+
+TestDatabase::TestDatabase(const QString &kind) : m_kind(kind), m_readerName(uniqueName(QStringLiteral("reader")))
+{
+    if (kind == QLatin1String("sqlite")) {
+        if (!m_dir.isValid()) {
+            m_error = m_dir.errorString();
+            return;
+        }
+        m_connectionString = QStringLiteral("Driver=SQLite3;Database=%1;").arg(m_dir.filePath(QStringLiteral("test.db")));
+    } else if (kind == QLatin1String("postgresql")) {
+        if (env("TESTTOOL_PG_PORT").isEmpty()) {
+            m_error = QStringLiteral("no PostgreSQL cluster: run the suite with scripts/run-tests");
+            return;
+        }
+        createPostgresDatabase();
+        if (!m_error.isEmpty())
+            return;
+    } else {
+        m_error = QStringLiteral("unknown database kind ") + kind;
+        return;
+    }
+    m_error = openReader();
+}
+
+TestDatabase::~TestDatabase()
+{
+    QSqlDatabase::database(m_readerName, false).close();
+    QSqlDatabase::removeDatabase(m_readerName);
+    if (m_pgDatabase.isEmpty())
+        return;
+    const QString admin = uniqueName(QStringLiteral("admin"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), admin);
+        db.setDatabaseName(postgresConnectionString(env("TESTTOOL_PG_DATABASE")));
+        if (db.open())
+            QSqlQuery(db).exec(QStringLiteral("drop database if exists %1 with (force)").arg(m_pgDatabase));
+    }
+    QSqlDatabase::removeDatabase(admin);
+}
+
+void TestDatabase::createPostgresDatabase()
+{
+    m_pgDatabase = uniqueName(QStringLiteral("tt")).toLower();
+    const QString admin = uniqueName(QStringLiteral("admin"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), admin);
+        db.setDatabaseName(postgresConnectionString(env("TESTTOOL_PG_DATABASE")));
+        QSqlQuery query(db);
+        if (!db.open())
+            m_error = errorText(db.lastError());
+        else if (!query.exec(QStringLiteral("create database %1 encoding 'UTF8'").arg(m_pgDatabase)))
+            m_error = errorText(query.lastError());
+    }
+    QSqlDatabase::removeDatabase(admin);
+    m_connectionString = postgresConnectionString(m_pgDatabase);
+}
+
+QString TestDatabase::openReader()
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_readerName);
+    db.setDatabaseName(m_connectionString);
+    if (!db.open())
+        return errorText(db.lastError());
+    const QSqlError created = schema::create(db, schema::dialectOf(db));
+    return created.isValid() ? errorText(created) : QString();
+}
+
+QStringList TestDatabase::column(const QString &table, const QString &column, const QString &orderBy) const
+{
+    QSqlQuery query(reader());
+    QStringList values;
+    if (!query.exec(QStringLiteral("select %1 from %2 order by %3").arg(column, table, orderBy)))
+        return {QStringLiteral("<query failed: %1>").arg(errorText(query.lastError()))};
+    while (query.next())
+        values << query.value(0).toString();
+    return values;
+}
+
+QString TestDatabase::exec(const QString &statement) const
+{
+    QSqlQuery query(reader());
+    return query.exec(statement) ? QString() : errorText(query.lastError());
+}
