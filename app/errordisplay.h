@@ -1,0 +1,29 @@
+#pragma once
+
+#include "operationerror.h"
+
+#include <QString>
+
+#include <exception>
+
+// The message as the error box shows it: "." appended when the text is not empty
+// and its last character's code is above 46 ("."), so ")" or "!" stay as they are.
+QString withFullStop(const QString &message);
+
+// The modal error box: message with its full stop, the application title as caption,
+// the critical icon, one OK button. Returns when the user has closed it.
+void showErrorBox(const QString &message);
+
+// Runs a click handler; an error escaping it ends in the error box, here, so that
+// no exception unwinds through Qt's frames. What the handler wrote stays.
+template <typename Handler>
+void runGuarded(Handler &&handler) noexcept
+{
+    try {
+        handler();
+    } catch (const OperationError &error) {
+        showErrorBox(error.message());
+    } catch (const std::exception &error) {
+        showErrorBox(QString::fromUtf8(error.what()));
+    }
+}

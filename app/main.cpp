@@ -1,0 +1,13 @@
+#include "startup.h"
+#include "tform1.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    setUpApplication();
+    TForm1 Form1;
+    showMainWindow(Form1);
+    return app.exec();
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QPlainTextEdit;
+
+// A memo's whole text: its lines joined by CR LF, whatever Qt keeps inside.
+QString memoText(const QPlainTextEdit *memo);
+
+// The memo's lines as a list of lines counts them: a trailing line break adds none.
+QStringList memoLines(const QPlainTextEdit *memo);
+
+// Adds text and a line break at the end, as a log box does.
+void appendToMemo(QPlainTextEdit *memo, const QString &text);
