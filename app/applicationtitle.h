@@ -2,6 +2,6 @@
 
 #include <QString>
 
-// The executable's file name, cut at its first ".", every character after the
-// first lower-cased: ".../TESTTOOL" gives "Testtool", ".../my.tool.exe" gives "My".
+// The executable's file name, cut at its first ".", in capitals and small letters:
+// ".../TESTTOOL" gives "Testtool", ".../my.tool.exe" gives "My".
 QString applicationTitle(const QString &executablePath);

@@ -1,0 +1,102 @@
+#include "composition.h"
+
+#include <QTest>
+
+class TestComposition : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void quoteLiteral_data();
+    void quoteLiteral();
+    void trimBlanks_data();
+    void trimBlanks();
+    void statements_data();
+    void statements();
+};
+
+void TestComposition::quoteLiteral_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("literal");
+
+    QTest::newRow("empty") << QString() << QStringLiteral("''");
+    QTest::newRow("plain") << QStringLiteral("P0001") << QStringLiteral("'P0001'");
+    QTest::newRow("apostrophe") << QStringLiteral("2' elbow") << QStringLiteral("'2'' elbow'");
+    QTest::newRow("only-apostrophes") << QStringLiteral("''") << QStringLiteral("''''''");
+    QTest::newRow("ends-literal-and-injects") << QStringLiteral("x'); drop table TEST_P; --")
+                                              << QStringLiteral("'x''); drop table TEST_P; --'");
+    QTest::newRow("double-quote-kept") << QStringLiteral("鋼管  1\"") << QStringLiteral("'鋼管  1\"'");
+    QTest::newRow("line-breaks-kept") << QStringLiteral("a\r\nb\rc\nd") << QStringLiteral("'a\r\nb\rc\nd'");
+    QTest::newRow("backslash-kept") << QStringLiteral("C:\\x\\'") << QStringLiteral("'C:\\x\\'''");
+    QTest::newRow("outside-bmp") << QStringLiteral("\U0001F600'") << QStringLiteral("'\U0001F600'''");
+}
+
+void TestComposition::quoteLiteral()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, literal);
+    QCOMPARE(QuoteLiteral(text), literal);
+}
+
+void TestComposition::trimBlanks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("trimmed");
+
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("blanks-only") << QStringLiteral("   ") << QString();
+    QTest::newRow("control-only") << QStringLiteral("\t\r\n\x01\x1f ") << QString();
+    QTest::newRow("both-ends") << QStringLiteral(" \r\n insert into x \r\n\t") << QStringLiteral("insert into x");
+    QTest::newRow("inner-kept") << QStringLiteral(" a \r\n b ") << QStringLiteral("a \r\n b");
+    QTest::newRow("code-33-kept") << QStringLiteral("!x!") << QStringLiteral("!x!");
+    QTest::newRow("delete-kept") << QStringLiteral("\x7fx\x7f") << QStringLiteral("\x7fx\x7f");
+    QTest::newRow("no-break-space-kept") << QStringLiteral("\u00a0x\u00a0") << QStringLiteral("\u00a0x\u00a0");
+    QTest::newRow("cjk-at-edges-whole") << QStringLiteral(" 鋼管 ") << QStringLiteral("鋼管");
+    QTest::newRow("outside-bmp-at-edges-whole") << QStringLiteral("\t\U00020000\U0001F600\n")
+                                                << QStringLiteral("\U00020000\U0001F600");
+}
+
+void TestComposition::trimBlanks()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, trimmed);
+    QCOMPARE(TrimBlanks(text), trimmed);
+}
+
+void TestComposition::statements_data()
+{
+    QTest::addColumn<QString>("partNumber");
+    QTest::addColumn<QString>("partName");
+    QTest::addColumn<QString>("appServer");
+    QTest::addColumn<QString>("direct");
+
+    const QString start = QStringLiteral(" insert into test_P  (pnumber,pname)  values  ( ");
+    QTest::newRow("empty-inputs") << QString() << QString() << start + QStringLiteral("'', '' )")
+                                  << start + QStringLiteral("'', '')");
+    QTest::newRow("initial-inputs") << QStringLiteral("P0001") << QStringLiteral("鋼管  1\"")
+                                    << start + QStringLiteral("'P0001', '鋼管  1\"' )")
+                                    << start + QStringLiteral("'P0001', '鋼管  1\"')");
+    QTest::newRow("apostrophe-in-name") << QStringLiteral("P0002") << QStringLiteral("2' elbow")
+                                        << start + QStringLiteral("'P0002', '2'' elbow' )")
+                                        << start + QStringLiteral("'P0002', '2'' elbow')");
+    QTest::newRow("apostrophe-in-number") << QStringLiteral("P'3") << QStringLiteral("x")
+                                          << start + QStringLiteral("'P''3', 'x' )")
+                                          << start + QStringLiteral("'P''3', 'x')");
+    QTest::newRow("blanks-untrimmed") << QStringLiteral(" P ") << QStringLiteral("\t")
+                                      << start + QStringLiteral("' P ', '\t' )")
+                                      << start + QStringLiteral("' P ', '\t')");
+}
+
+void TestComposition::statements()
+{
+    QFETCH(QString, partNumber);
+    QFETCH(QString, partName);
+    QFETCH(QString, appServer);
+    QFETCH(QString, direct);
+    QCOMPARE(composeAppServerStatement(partNumber, partName), appServer);
+    QCOMPARE(composeDirectStatement(partNumber, partName), direct);
+}
+
+QTEST_APPLESS_MAIN(TestComposition)
+#include "tst_composition.moc"

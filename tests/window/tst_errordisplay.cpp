@@ -1,0 +1,150 @@
+#include "applicationtitle.h"
+#include "errorbox.h"
+#include "errordisplay.h"
+#include "windowtestmain.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <stdexcept>
+
+class TestErrorDisplay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fullStop_data();
+    void fullStop();
+    void title_data();
+    void title();
+    void escapedErrorShowsBoxAndLoopGoesOn();
+    void anyStandardErrorShowsItsMessage();
+    void mouseGrabIsReleasedFirst();
+};
+
+void TestErrorDisplay::fullStop_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("trailing-blank") << QStringLiteral("failed ") << QStringLiteral("failed ");
+    QTest::newRow("exclamation") << QStringLiteral("failed!") << QStringLiteral("failed!");
+    QTest::newRow("closing-parenthesis") << QStringLiteral("failed (42)") << QStringLiteral("failed (42)");
+    QTest::newRow("full-stop") << QStringLiteral("failed.") << QStringLiteral("failed.");
+    QTest::newRow("hyphen-code-45") << QStringLiteral("failed -") << QStringLiteral("failed -");
+    QTest::newRow("slash-code-47") << QStringLiteral("failed /") << QStringLiteral("failed /.");
+    QTest::newRow("letter") << QStringLiteral("Missing Connection or ConnectionString")
+                            << QStringLiteral("Missing Connection or ConnectionString.");
+    QTest::newRow("digit") << QStringLiteral("code 42") << QStringLiteral("code 42.");
+    QTest::newRow("cjk") << QStringLiteral("連線失敗") << QStringLiteral("連線失敗.");
+    QTest::newRow("outside-bmp") << QStringLiteral("\U0001F600") << QStringLiteral("\U0001F600.");
+    QTest::newRow("line-break-code-10") << QStringLiteral("failed\n") << QStringLiteral("failed\n");
+}
+
+void TestErrorDisplay::fullStop()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(withFullStop(message), shown);
+}
+
+void TestErrorDisplay::title_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("upper-case") << QStringLiteral("/usr/bin/TESTTOOL") << QStringLiteral("Testtool");
+    QTest::newRow("cut-at-first-dot") << QStringLiteral("/opt/my.tool.exe") << QStringLiteral("My");
+    QTest::newRow("lower-case") << QStringLiteral("/usr/bin/testtool") << QStringLiteral("Testtool");
+    QTest::newRow("dot-in-directory-ignored") << QStringLiteral("/a.b/TOOL") << QStringLiteral("Tool");
+    QTest::newRow("leading-dot") << QStringLiteral("/x/.hidden") << QString();
+    QTest::newRow("non-ascii") << QStringLiteral("/x/äBÇ") << QStringLiteral("Äbç");
+}
+
+void TestErrorDisplay::title()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QCOMPARE(applicationTitle(path), title);
+}
+
+void TestErrorDisplay::escapedErrorShowsBoxAndLoopGoesOn()
+{
+    QWidget window;
+    auto *log = new QPlainTextEdit(&window);
+    auto *button = new QPushButton(QStringLiteral("go"), &window);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] {
+        runGuarded([&] {
+            log->setPlainText(QStringLiteral("written before the failure %1").arg(++clicks));
+            throw OperationError(QStringLiteral("server said no %1").arg(clicks));
+        });
+    });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    for (int n = 1; n <= 2; ++n) {
+        const ErrorBox box = clickAndReadErrorBox(button);
+        QVERIFY(box.shown);
+        QCOMPARE(box.title, QApplication::applicationDisplayName());
+        QCOMPARE(box.text, QStringLiteral("server said no %1.").arg(n));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttonCount, 1);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(log->toPlainText(), QStringLiteral("written before the failure %1").arg(n));
+    }
+    QCOMPARE(clicks, 2);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestErrorDisplay::anyStandardErrorShowsItsMessage()
+{
+    QPushButton button(QStringLiteral("go"));
+    QObject::connect(&button, &QPushButton::clicked, [] { runGuarded([] { throw std::runtime_error("bad 連線"); }); });
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+
+    const ErrorBox box = clickAndReadErrorBox(&button);
+    QVERIFY(box.shown);
+    QCOMPARE(box.text, QStringLiteral("bad 連線."));
+}
+
+void TestErrorDisplay::mouseGrabIsReleasedFirst()
+{
+    QWidget window;
+    auto *grabber = new QWidget(&window);
+    auto *button = new QPushButton(QStringLiteral("go"), &window);
+    bool boxSeen = false;
+    QWidget *grabbedBeforeFailure = nullptr;
+    QWidget *grabbedWhileBoxOpen = nullptr;
+    QObject::connect(button, &QPushButton::clicked, [&] {
+        runGuarded([&] {
+            grabber->grabMouse();
+            grabbedBeforeFailure = QWidget::mouseGrabber();
+            throw OperationError(QStringLiteral("failed while grabbing"));
+        });
+    });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() && !boxSeen) {
+            boxSeen = true;
+            grabbedWhileBoxOpen = QWidget::mouseGrabber();
+        }
+    });
+    watch.start();
+
+    const ErrorBox box = clickAndReadErrorBox(button);
+    QVERIFY(box.shown);
+    QVERIFY(boxSeen);
+    QCOMPARE(grabbedBeforeFailure, grabber);
+    QCOMPARE(grabbedWhileBoxOpen, nullptr);
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
+}
+
+TESTTOOL_WINDOW_TEST_MAIN(TestErrorDisplay)
+#include "tst_errordisplay.moc"
