@@ -8,6 +8,6 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     setUpApplication();
     TForm1 Form1;
-    showMainWindow(Form1);
+    Form1.show();
     return app.exec();
 }

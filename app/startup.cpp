@@ -5,8 +5,6 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QFont>
-#include <QWidget>
-#include <QWindow>
 
 void setUpApplication()
 {
@@ -17,13 +15,4 @@ void setUpApplication()
     // Connecting activates nothing. Without a bus start-up goes on, and the
     // application-server channel reports the bus's error when it is used.
     QDBusConnection::sessionBus();
-}
-
-void showMainWindow(QWidget &window)
-{
-    window.winId();
-    // An empty title never reaches the platform window, which would keep the bare
-    // executable name; handing it over lets Qt put the application title there.
-    window.windowHandle()->setTitle(window.windowTitle());
-    window.show();
 }

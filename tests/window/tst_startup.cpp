@@ -1,4 +1,3 @@
-#include "startup.h"
 #include "tform1.h"
 #include "windowtestmain.h"
 
@@ -17,7 +16,7 @@ private slots:
 void TestStartup::closingTheWindowEndsTheLoopWithZero()
 {
     TForm1 form;
-    showMainWindow(form);
+    form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.windowTitle(), QString());
     QCOMPARE(form.windowHandle()->title(), QString());
