@@ -1,35 +1,36 @@
 #include "odbcmessage.h"
 
+#include "connectionstring.h"
+
 #include <QSqlError>
+
+namespace {
+
+bool isSecretKey(const QString &key)
+{
+    return key.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0
+        || key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0;
+}
+
+// Qt ends each diagnostic it collects with a blank, and libpq ends its own with a line
+// break: neither is part of what was said, and both would defeat the full-stop rule.
+QString withoutTrailingSpace(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+} // namespace
 
 QStringList connectionSecrets(const QString &connectionString)
 {
     QStringList secrets;
-    // Attributes are separated by ";"; a value in braces may itself hold ";".
-    qsizetype pos = 0;
-    while (pos < connectionString.size()) {
-        const qsizetype eq = connectionString.indexOf(QLatin1Char('='), pos);
-        if (eq < 0)
-            break;
-        const QString key = connectionString.mid(pos, eq - pos).trimmed();
-        qsizetype end;
-        QString value;
-        if (eq + 1 < connectionString.size() && connectionString.at(eq + 1) == QLatin1Char('{')) {
-            end = connectionString.indexOf(QLatin1String("};"), eq + 1);
-            end = end < 0 ? connectionString.size() : end + 1;
-            value = connectionString.mid(eq + 2, end - eq - 3);
-        } else {
-            end = connectionString.indexOf(QLatin1Char(';'), eq + 1);
-            if (end < 0)
-                end = connectionString.size();
-            value = connectionString.mid(eq + 1, end - eq - 1);
-        }
-        if (!value.isEmpty()
-            && (key.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0
-                || key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0)) {
-            secrets << value;
-        }
-        pos = end + 1;
+    for (const OdbcAttribute &attribute : odbcAttributes(connectionString)) {
+        if (!attribute.value.isEmpty() && isSecretKey(attribute.key))
+            secrets << attribute.value;
     }
     return secrets;
 }
@@ -44,5 +45,5 @@ QString withoutSecrets(QString message, const QString &connectionString)
 QString odbcErrorMessage(const QSqlError &error, const QString &connectionString)
 {
     const QString text = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
-    return withoutSecrets(text, connectionString);
+    return withoutTrailingSpace(withoutSecrets(text, connectionString));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "directconnection.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,15 +14,26 @@ public:
     TADOQuery(const TADOQuery &) = delete;
     TADOQuery &operator=(const TADOQuery &) = delete;
 
+    // The query is never open as a data set, so this has nothing to close; the
+    // connection stays.
     void Close();
-    // Replaces SQL with the lines of text, split at CR LF, lone CR and lone LF.
+    // Replaces SQL with the lines of text, split at CR LF, lone CR and lone LF; a break
+    // at the very end starts no further line.
     void setSQLText(const QString &text);
     // Every line of SQL followed by CR LF.
     QString CommandText() const;
-    // Executes CommandText; throws OperationError with the driver's or the
-    // database's message when that fails. Returns the affected rows.
+    // Executes CommandText once, on the connection kept from an earlier execution or
+    // on one opened from ConnectionString. Throws OperationError with the driver's or
+    // the database's message when that fails. Returns the affected rows.
     int ExecSQL();
+    // Makes every execution fail with message before anything is tried: the
+    // deployment's settings for this query were refused.
+    void setSettingsError(const QString &message);
 
     QString ConnectionString;
     QStringList SQL;
+
+private:
+    QString m_settingsError;
+    DirectConnection m_connection;
 };

@@ -1,6 +1,8 @@
 #include "tclientdataset.h"
 
+#include "appserverproxy.h"
 #include "operationerror.h"
+#include "tdcomconnection.h"
 
 TClientDataSet::TClientDataSet(QString name) : m_name(std::move(name)) {}
 
@@ -8,5 +10,14 @@ void TClientDataSet::Close() {}
 
 void TClientDataSet::Execute()
 {
-    throw OperationError(QStringLiteral("The application-server channel is not built yet"));
+    if (!RemoteServer)
+        throw OperationError(m_name + QLatin1String(": Missing data provider or data packet"));
+    // An empty parameter list travels as the null packet, the owner data as empty.
+    QDBusPendingReply<QVariantList, QVariantList> reply =
+        RemoteServer->AppServer().Execute(ProviderName, CommandText, Params, QVariantList());
+    // Blocks without running the event loop, so no other click starts meanwhile.
+    reply.waitForFinished();
+    if (reply.isError())
+        throw OperationError(reply.error().message());
+    Params = reply.argumentAt<0>();
 }
