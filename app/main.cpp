@@ -1,3 +1,4 @@
+#include "directsettings.h"
 #include "startup.h"
 #include "tform1.h"
 
@@ -8,6 +9,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     setUpApplication();
     TForm1 Form1;
+    applyDirectSettings(Form1.ADOQuery1);
     Form1.show();
     return app.exec();
 }

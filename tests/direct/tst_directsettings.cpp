@@ -1,0 +1,201 @@
+#include "composition.h"
+#include "directsettings.h"
+#include "operationerror.h"
+#include "tadoquery.h"
+#include "testdatabase.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QTest>
+
+// How a deployment gives the direct channel its connection string.
+class DirectSettingsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void readsTheUsersConfigDirectory();
+    void reads_data();
+    void reads();
+    void refusalReachesTheFirstExecution();
+    void configuredChannelInserts();
+
+private:
+    QTemporaryDir m_configHome;
+};
+
+namespace {
+
+const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+const QFile::Permissions groupToo = ownerOnly | QFile::ReadGroup;
+const QFile::Permissions everyone = ownerOnly | QFile::ReadGroup | QFile::ReadOther;
+const QFile::Permissions othersNotGroup = ownerOnly | QFile::ReadOther;
+
+const QString secret = QStringLiteral("Sekr1tPw");
+const QString withPassword = QStringLiteral("Driver={PostgreSQL Unicode};Server=db;Uid=u;Pwd=") + secret + QLatin1Char(';');
+
+QString settingsPath(const QString &configDir)
+{
+    return configDir + QLatin1String("/testtool/testtool.conf");
+}
+
+bool writeFile(const QString &path, const QString &content, QFile::Permissions permissions)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(content.toUtf8()) >= 0;
+    file.close();
+    return written && file.setPermissions(permissions);
+}
+
+QString directGroup(const QString &line)
+{
+    return QStringLiteral("[direct]\n") + line + QLatin1Char('\n');
+}
+
+QString refusal(const QString &path)
+{
+    return QStringLiteral("%1 holds a password and can be read by others; restrict it with: chmod 600 %1").arg(path);
+}
+
+} // namespace
+
+void DirectSettingsTest::initTestCase()
+{
+    QVERIFY(m_configHome.isValid());
+    // Before the first QSettings, which reads the variable once.
+    qputenv("XDG_CONFIG_HOME", m_configHome.path().toLocal8Bit());
+}
+
+void DirectSettingsTest::readsTheUsersConfigDirectory()
+{
+    const QString path = settingsPath(m_configHome.path());
+    QVERIFY(writeFile(path, directGroup(QStringLiteral("ConnectionString=DSN=fromXdg")), ownerOnly));
+
+    QCOMPARE(loadDirectSettings().connectionString, QStringLiteral("DSN=fromXdg"));
+    QVERIFY(QFile::remove(path));
+}
+
+void DirectSettingsTest::reads_data()
+{
+    QTest::addColumn<QString>("userFile"); // empty: no file
+    QTest::addColumn<int>("userPermissions");
+    QTest::addColumn<QString>("systemFile");
+    QTest::addColumn<int>("systemPermissions");
+    QTest::addColumn<QString>("connectionString");
+    QTest::addColumn<QString>("refusedFile"); // "user", "system" or empty
+
+    const int owner = int(ownerOnly), all = int(everyone);
+    const QString quotedPassword = QStringLiteral("ConnectionString=\"%1\"").arg(withPassword);
+    QTest::newRow("no-files") << QString() << owner << QString() << owner << QString() << QString();
+    QTest::newRow("no-key") << QStringLiteral("[other]\nConnectionString=DSN=x\n") << owner << QString() << owner
+                            << QString() << QString();
+    QTest::newRow("empty-value") << directGroup(QStringLiteral("ConnectionString=")) << owner << QString() << owner
+                                 << QString() << QString();
+    QTest::newRow("dsn") << directGroup(QStringLiteral("ConnectionString=DSN=testtool")) << all << QString() << owner
+                         << QStringLiteral("DSN=testtool") << QString();
+    QTest::newRow("quoted-connection-string")
+        << directGroup(QStringLiteral("ConnectionString=\"Driver=FreeTDS;Server=db.example,1433;ClientCharset=UTF-8;\""))
+        << all << QString() << owner << QStringLiteral("Driver=FreeTDS;Server=db.example,1433;ClientCharset=UTF-8;")
+        << QString();
+    QTest::newRow("system-fallback") << QString() << owner << directGroup(QStringLiteral("ConnectionString=DSN=shared"))
+                                     << all << QStringLiteral("DSN=shared") << QString();
+    QTest::newRow("user-before-system") << directGroup(QStringLiteral("ConnectionString=DSN=mine")) << owner
+                                        << directGroup(QStringLiteral("ConnectionString=DSN=shared")) << all
+                                        << QStringLiteral("DSN=mine") << QString();
+    QTest::newRow("user-empty-turns-system-off") << directGroup(QStringLiteral("ConnectionString=")) << owner
+                                                 << directGroup(QStringLiteral("ConnectionString=DSN=shared")) << all
+                                                 << QString() << QString();
+    QTest::newRow("password-owner-only") << directGroup(quotedPassword) << owner << QString() << owner << withPassword
+                                         << QString();
+    QTest::newRow("password-group-readable") << directGroup(quotedPassword) << int(groupToo) << QString() << owner
+                                             << QString() << QStringLiteral("user");
+    QTest::newRow("password-others-readable") << directGroup(quotedPassword) << int(othersNotGroup) << QString()
+                                              << owner << QString() << QStringLiteral("user");
+    QTest::newRow("password-in-system-file") << QString() << owner << directGroup(quotedPassword) << all << QString()
+                                             << QStringLiteral("system");
+    QTest::newRow("unused-system-file-not-judged") << directGroup(QStringLiteral("ConnectionString=DSN=mine")) << owner
+                                                   << directGroup(quotedPassword) << all << QStringLiteral("DSN=mine")
+                                                   << QString();
+}
+
+void DirectSettingsTest::reads()
+{
+    QFETCH(QString, userFile);
+    QFETCH(int, userPermissions);
+    QFETCH(QString, systemFile);
+    QFETCH(int, systemPermissions);
+    QFETCH(QString, connectionString);
+    QFETCH(QString, refusedFile);
+    // Fresh directories per case, so that no cached file content survives from another.
+    QTemporaryDir userDir, systemDir;
+    QVERIFY(userDir.isValid() && systemDir.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userDir.path());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, systemDir.path());
+    const QString userPath = settingsPath(userDir.path()), systemPath = settingsPath(systemDir.path());
+    if (!userFile.isEmpty())
+        QVERIFY(writeFile(userPath, userFile, QFile::Permissions(userPermissions)));
+    if (!systemFile.isEmpty())
+        QVERIFY(writeFile(systemPath, systemFile, QFile::Permissions(systemPermissions)));
+
+    const DirectSettings settings = loadDirectSettings();
+
+    QCOMPARE(settings.connectionString, connectionString);
+    const QString expectedError = refusedFile.isEmpty() ? QString()
+        : refusal(refusedFile == QLatin1String("user") ? userPath : systemPath);
+    QCOMPARE(settings.error, expectedError);
+}
+
+void DirectSettingsTest::refusalReachesTheFirstExecution()
+{
+    QTemporaryDir userDir;
+    QVERIFY(userDir.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userDir.path());
+    const QString path = settingsPath(userDir.path());
+    QVERIFY(writeFile(path, directGroup(QStringLiteral("ConnectionString=\"%1\"").arg(withPassword)), everyone));
+    const QStringList before = QSqlDatabase::connectionNames();
+
+    TADOQuery query;
+    applyDirectSettings(query);
+    query.setSQLText(composeDirectStatement(QStringLiteral("P0001"), QStringLiteral("x")));
+    for (int click = 0; click < 2; ++click) {
+        try {
+            query.ExecSQL();
+            QFAIL("executed with refused settings");
+        } catch (const OperationError &error) {
+            QCOMPARE(error.message(), refusal(path));
+            QVERIFY(!error.message().contains(secret));
+        }
+    }
+    QCOMPARE(QSqlDatabase::connectionNames(), before);
+}
+
+void DirectSettingsTest::configuredChannelInserts()
+{
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
+    QTemporaryDir userDir;
+    QVERIFY(userDir.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userDir.path());
+    QSettings written(settingsPath(userDir.path()), QSettings::NativeFormat);
+    written.setValue(QStringLiteral("direct/ConnectionString"), db.connectionString());
+    written.sync();
+
+    TADOQuery query;
+    applyDirectSettings(query);
+    query.setSQLText(composeDirectStatement(QStringLiteral("P0001"), QStringLiteral("x")));
+    try {
+        query.ExecSQL();
+    } catch (const OperationError &error) {
+        QFAIL(qPrintable(error.message()));
+    }
+
+    QCOMPARE(db.column(QStringLiteral("TEST_P"), QStringLiteral("PNUMBER"), QStringLiteral("PNUMBER")),
+             QStringList{QStringLiteral("P0001")});
+}
+
+QTEST_GUILESS_MAIN(DirectSettingsTest)
+#include "tst_directsettings.moc"
