@@ -1,0 +1,70 @@
+#include "appserveradaptor.h"
+#include "appserverobject.h"
+#include "busnames.h"
+#include "idleexit.h"
+#include "serverdatabase.h"
+#include "serveroptions.h"
+#include "serversettings.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+
+#include <cstdio>
+
+namespace {
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "testtool-appserver: %s\n", qPrintable(message));
+    return 1;
+}
+
+QString claim(QDBusConnection &bus, const QString &name)
+{
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(
+        name, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid())
+        return reply.error().message();
+    if (reply.value() != QDBusConnectionInterface::ServiceRegistered)
+        return QStringLiteral("The name %1 is owned by another connection").arg(name);
+    return {};
+}
+
+QString registerObject(QDBusConnection &bus, AppServerObject *server)
+{
+    if (bus.registerObject(QLatin1String(busnames::objectPath), server))
+        return {};
+    const QDBusError error = bus.lastError();
+    return error.isValid() ? error.message()
+                           : QStringLiteral("Cannot register an object at %1").arg(QLatin1String(busnames::objectPath));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const ServerOptions options = parseOptions(app);
+    ServerSettings settings;
+    if (const QString error = loadSettings(options.settingsPath, &settings); !error.isEmpty())
+        return fail(error);
+
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return fail(bus.lastError().message());
+    ServerDatabase database(settings.connectionString);
+    AppServerObject server(&database);
+    new AppServerAdaptor(&server);
+    if (const QString error = registerObject(bus, &server); !error.isEmpty())
+        return fail(error);
+    const QStringList names{busnames::forClassId(options.classId), busnames::forProgId(options.progId)};
+    for (const QString &name : names) {
+        if (const QString error = claim(bus, name); !error.isEmpty())
+            return fail(error);
+    }
+
+    IdleExit idleExit(bus, names, settings.idleSeconds);
+    QObject::connect(&server, &AppServerObject::called, &idleExit, &IdleExit::restart);
+    return app.exec();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// What the server's own settings file says: which database to use and how long to
+// stay without calls before leaving.
+struct ServerSettings
+{
+    // The ODBC connection string; empty means the embedded default database.
+    QString connectionString;
+    int idleSeconds = 60;
+};
+
+// The default place of the settings file: $XDG_CONFIG_HOME/testtool/appserver.conf
+QString defaultSettingsPath();
+
+// Reads the settings file at path (absent means all defaults). Returns the reason
+// when the file cannot be used, e.g. it holds a password that others can read.
+QString loadSettings(const QString &path, ServerSettings *settings);

@@ -1,0 +1,70 @@
+#include "testserver.h"
+
+#include "busnames.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTest>
+
+#include <csignal>
+
+TestServer::TestServer(TestServerIdentity identity) : m_identity(std::move(identity)) {}
+
+TestServer::~TestServer()
+{
+    kill();
+}
+
+QString TestServer::classBusName() const
+{
+    return busnames::forClassId(m_identity.classId);
+}
+
+QString TestServer::progBusName() const
+{
+    return busnames::forProgId(m_identity.progId);
+}
+
+bool TestServer::configure(const QString &connectionString, int idleSeconds)
+{
+    if (!kill())
+        return false;
+    QFile::remove(m_identity.settingsPath);
+    QDir().mkpath(QFileInfo(m_identity.settingsPath).path());
+    {
+        QSettings settings(m_identity.settingsPath, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("ConnectionString"), connectionString);
+        if (idleSeconds > 0)
+            settings.setValue(QStringLiteral("IdleSeconds"), idleSeconds);
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return false;
+    }
+    return QFile::setPermissions(m_identity.settingsPath, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+uint TestServer::ownerPid(const QString &busName)
+{
+    const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(busName);
+    return pid.isValid() ? pid.value() : 0;
+}
+
+bool TestServer::kill()
+{
+    for (const QString &name : {classBusName(), progBusName()}) {
+        if (const uint pid = ownerPid(name))
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+    return waitUntilGone();
+}
+
+bool TestServer::waitUntilGone() const
+{
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    return QTest::qWaitFor([&] {
+        return !bus->isServiceRegistered(classBusName()).value() && !bus->isServiceRegistered(progBusName()).value();
+    }, 30000);
+}

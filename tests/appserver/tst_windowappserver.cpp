@@ -1,0 +1,181 @@
+#include "busnames.h"
+#include "errorbox.h"
+#include "errordisplay.h"
+#include "killduringstatement.h"
+#include "odbcmessage.h"
+#include "testdatabase.h"
+#include "testservers.h"
+#include "tform1.h"
+#include "windowtestmain.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+// "ClientDataSet  ADD" in the real window, through the reference server that the
+// suite's bus starts from the window's stored settings, on SQLite and on PostgreSQL.
+class tst_WindowAppServer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstClickStartsServerAndSecondReusesIt_data() { addDatabaseKinds(); }
+    void firstClickStartsServerAndSecondReusesIt();
+    void insertsTheFreeStatementWithItsLineBreak_data() { addDatabaseKinds(); }
+    void insertsTheFreeStatementWithItsLineBreak();
+    void showsTheDuplicateKeyMessage_data() { addDatabaseKinds(); }
+    void showsTheDuplicateKeyMessage();
+    void showsTheBusMessageForAnUnregisteredClass_data() { addDatabaseKinds(); }
+    void showsTheBusMessageForAnUnregisteredClass();
+    void worksAgainAfterTheServerWasKilled_data() { addDatabaseKinds(); }
+    void worksAgainAfterTheServerWasKilled();
+    void worksAgainAfterTheServerDiedDuringAClick_data() { addDatabaseKinds(); }
+    void worksAgainAfterTheServerDiedDuringAClick();
+    void showsTheServersMessageForAnEmptyStatement_data() { addDatabaseKinds(); }
+    void showsTheServersMessageForAnEmptyStatement();
+
+private:
+    static void addDatabaseKinds();
+};
+
+namespace {
+
+QStringList partNumbers(const TestDatabase &db)
+{
+    return db.column(QStringLiteral("TEST_P"), QStringLiteral("PNUMBER"), QStringLiteral("PNUMBER"));
+}
+
+// Sets the part number and clicks "ClientDataSet  ADD"; the error box's text, empty when none showed.
+QString addPart(TForm1 &form, const QString &number)
+{
+    form.Edit1->setText(number);
+    const ErrorBox box = clickAndReadErrorBox(form.Button1);
+    return box.shown ? box.text : QString();
+}
+
+} // namespace
+
+// The reference server as the window's stored settings reach it, reading the settings
+// that point it at the case's database.
+#define START_CASE(db, server, form)                                                                         \
+    QFETCH(QString, kind);                                                                                  \
+    TestDatabase db(kind);                                                                                  \
+    QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));                                       \
+    TestServer server(referenceServer());                                                                   \
+    QVERIFY(server.configure(db.connectionString()));                                                      \
+    TForm1 form;                                                                                            \
+    form.show();                                                                                            \
+    QVERIFY(QTest::qWaitForWindowExposed(&form))
+
+void tst_WindowAppServer::addDatabaseKinds()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+}
+
+void tst_WindowAppServer::firstClickStartsServerAndSecondReusesIt()
+{
+    START_CASE(db, server, form);
+    QCOMPARE(server.ownerPid(), 0u);
+    QCOMPARE(addPart(form, QStringLiteral("P0002")), QString());
+    const uint firstServer = server.ownerPid();
+    QVERIFY(firstServer != 0);
+    QCOMPARE(addPart(form, QStringLiteral("P0003")), QString());
+    QCOMPARE(server.ownerPid(), firstServer);
+    QCOMPARE(partNumbers(db), QStringList({QStringLiteral("P0002"), QStringLiteral("P0003")}));
+}
+
+void tst_WindowAppServer::insertsTheFreeStatementWithItsLineBreak()
+{
+    START_CASE(db, server, form);
+    form.RadioButton2->setChecked(true);
+    QCOMPARE(clickAndReadErrorBox(form.Button1).text, QString());
+    QCOMPARE(db.column(QStringLiteral("REQUIRE"), QStringLiteral("PNAME"), QStringLiteral("RENUMBER")),
+             QStringList{QStringLiteral("SGP6445\r\n白碳鋼鋼管 6.1M 1\"")});
+}
+
+void tst_WindowAppServer::showsTheDuplicateKeyMessage()
+{
+    START_CASE(db, server, form);
+    QCOMPARE(addPart(form, QStringLiteral("P0002")), QString());
+    const QString statement = form.ClientDataSet1.CommandText;
+    QSqlQuery reader(db.reader());
+    QVERIFY(!reader.exec(statement));
+    const QString duplicateKey = odbcErrorMessage(reader.lastError(), db.connectionString());
+
+    QCOMPARE(addPart(form, QStringLiteral("P0002")), withFullStop(duplicateKey));
+    QCOMPARE(form.Memo2->toPlainText(), statement + QLatin1Char('\n'));
+    QCOMPARE(partNumbers(db), QStringList{QStringLiteral("P0002")});
+}
+
+void tst_WindowAppServer::showsTheBusMessageForAnUnregisteredClass()
+{
+    START_CASE(db, server, form);
+    const QString storedClass = form.DCOMConnection1.ServerGUID;
+    form.DCOMConnection1.ServerGUID = QStringLiteral("{DEADBEEF-0000-4000-8000-000000000000}");
+    const QString busMessage = QDBusConnection::sessionBus()
+                                   .interface()
+                                   ->startService(busnames::forClassId(form.DCOMConnection1.ServerGUID))
+                                   .error()
+                                   .message();
+    QVERIFY(!busMessage.isEmpty());
+    // Each click tries again, and each failure reaches the box.
+    QCOMPARE(addPart(form, QStringLiteral("P0002")), withFullStop(busMessage));
+    QCOMPARE(addPart(form, QStringLiteral("P0002")), withFullStop(busMessage));
+
+    form.DCOMConnection1.ServerGUID = storedClass;
+    QCOMPARE(addPart(form, QStringLiteral("P0002")), QString());
+    QCOMPARE(partNumbers(db), QStringList{QStringLiteral("P0002")});
+}
+
+void tst_WindowAppServer::worksAgainAfterTheServerWasKilled()
+{
+    START_CASE(db, server, form);
+    QCOMPARE(addPart(form, QStringLiteral("P0002")), QString());
+    const uint killedPid = server.ownerPid();
+    QVERIFY(server.kill());
+    QCOMPARE(addPart(form, QStringLiteral("P0003")), QString());
+    QVERIFY(server.ownerPid() != killedPid);
+    QCOMPARE(partNumbers(db), QStringList({QStringLiteral("P0002"), QStringLiteral("P0003")}));
+}
+
+void tst_WindowAppServer::worksAgainAfterTheServerDiedDuringAClick()
+{
+    START_CASE(db, server, form);
+    // The reader's open transaction holds the key, so the server's insert waits for it.
+    QSqlDatabase reader = db.reader();
+    QVERIFY(reader.transaction());
+    QCOMPARE(db.exec(QStringLiteral("insert into TEST_P (PNUMBER) values ('P0002')")), QString());
+    // An event due before the click may run only once the call is over, in the error
+    // box's loop: the call itself must not run the event loop (no second click meanwhile).
+    bool ranDuringTheCall = false;
+    QTimer::singleShot(0, &form, [&] { ranDuringTheCall = QApplication::activeModalWidget() == nullptr; });
+    {
+        KillDuringStatement killer(server, db);
+        QVERIFY(!addPart(form, QStringLiteral("P0002")).isEmpty());
+        killer.join();
+        QVERIFY(killer.killed());
+    }
+    QVERIFY(!ranDuringTheCall);
+    QVERIFY(reader.rollback());
+    QVERIFY(server.waitUntilGone());
+
+    QCOMPARE(addPart(form, QStringLiteral("P0003")), QString());
+    QVERIFY(partNumbers(db).contains(QStringLiteral("P0003")));
+}
+
+void tst_WindowAppServer::showsTheServersMessageForAnEmptyStatement()
+{
+    START_CASE(db, server, form);
+    form.RadioButton2->setChecked(true);
+    form.Memo6->setPlainText(QStringLiteral("  \n "));
+    QCOMPARE(clickAndReadErrorBox(form.Button1).text, QStringLiteral("The command text is empty."));
+    QCOMPARE(form.ClientDataSet1.CommandText, QString());
+}
+
+TESTTOOL_WINDOW_TEST_MAIN(tst_WindowAppServer)
+#include "tst_windowappserver.moc"
