@@ -12,6 +12,10 @@ void TClientDataSet::Execute()
 {
     if (!RemoteServer)
         throw OperationError(m_name + QLatin1String(": Missing data provider or data packet"));
+    // A D-Bus string ends at its first NUL: the server would get the statement cut short.
+    if (CommandText.contains(QChar(u'\0')))
+        throw OperationError(QStringLiteral("The statement holds a NUL character (code 0), which a D-Bus string cannot "
+                                            "carry; nothing was sent"));
     // An empty parameter list travels as the null packet, the owner data as empty.
     QDBusPendingReply<QVariantList, QVariantList> reply =
         RemoteServer->AppServer().Execute(ProviderName, CommandText, Params, QVariantList());

@@ -15,7 +15,8 @@ public:
 
     void Close();
     // Runs CommandText on the server's provider; throws OperationError with the
-    // server's or the bus's message when that fails.
+    // server's or the bus's message when that fails, and without calling when
+    // CommandText holds a NUL, which the bus cannot carry.
     void Execute();
 
     QString ProviderName;

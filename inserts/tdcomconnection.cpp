@@ -38,9 +38,19 @@ bool TDCOMConnection::Connected() const
 
 AppServerProxy &TDCOMConnection::AppServer()
 {
+    // A bus that went away closed the connection: connect again, to the bus there is now.
+    if (m_server && !m_server->connection().isConnected())
+        dropLostConnection();
     if (!m_server)
         connect();
     return *m_server;
+}
+
+void TDCOMConnection::dropLostConnection()
+{
+    m_server.reset();
+    // Else the next connectToBus() under this name would hand back the dead connection.
+    QDBusConnection::disconnectFromBus(busConnectionName);
 }
 
 QString TDCOMConnection::serverBusName() const

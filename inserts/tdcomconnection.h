@@ -30,6 +30,7 @@ public:
 private:
     QString serverBusName() const;
     void connect();
+    void dropLostConnection();
 
     QString m_name;
     std::unique_ptr<AppServerProxy> m_server;

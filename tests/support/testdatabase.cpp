@@ -1,8 +1,8 @@
 #include "testdatabase.h"
 
+#include "pgcluster.h"
 #include "schema.h"
 
-#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -17,6 +17,15 @@ QString env(const char *name)
 QString uniqueName(const QString &prefix)
 {
     return prefix + QUuid::createUuid().toString(QUuid::Id128).left(16);
+}
+
+// EUC_TW stands for a Big5 column: it holds Traditional Chinese and little else. It
+// needs the C locale, and template0, since template1 is in UTF8.
+QString encodingClause(const QString &kind)
+{
+    if (kind == QLatin1String("postgresql-euctw"))
+        return QStringLiteral("encoding 'EUC_TW' lc_collate 'C' lc_ctype 'C' template template0");
+    return QStringLiteral("encoding 'UTF8'");
 }
 
 QString errorText(const QSqlError &error)
@@ -40,12 +49,7 @@ QString postgresPassword()
 
 bool restartPostgres(QString *error)
 {
-    QProcess ctl;
-    ctl.start(env("TESTTOOL_PG_CLUSTER"), {QStringLiteral("restart"), env("TESTTOOL_PG_DIR")});
-    if (ctl.waitForFinished(60000) && ctl.exitStatus() == QProcess::NormalExit && ctl.exitCode() == 0)
-        return true;
-    *error = QString::fromLocal8Bit(ctl.readAllStandardError()) + ctl.errorString();
-    return false;
+    return controlPostgres(QStringLiteral("restart"), error);
 }
 
 TestDatabase::TestDatabase(const QString &kind) : m_kind(kind), m_readerName(uniqueName(QStringLiteral("reader")))
@@ -56,7 +60,7 @@ TestDatabase::TestDatabase(const QString &kind) : m_kind(kind), m_readerName(uni
             return;
         }
         m_connectionString = QStringLiteral("Driver=SQLite3;Database=%1;").arg(m_dir.filePath(QStringLiteral("test.db")));
-    } else if (kind == QLatin1String("postgresql")) {
+    } else if (kind == QLatin1String("postgresql") || kind == QLatin1String("postgresql-euctw")) {
         if (env("TESTTOOL_PG_PORT").isEmpty()) {
             m_error = QStringLiteral("no PostgreSQL cluster: run the suite with scripts/run-tests");
             return;
@@ -97,7 +101,7 @@ void TestDatabase::createPostgresDatabase()
         QSqlQuery query(db);
         if (!db.open())
             m_error = errorText(db.lastError());
-        else if (!query.exec(QStringLiteral("create database %1 encoding 'UTF8'").arg(m_pgDatabase)))
+        else if (!query.exec(QStringLiteral("create database %1 %2").arg(m_pgDatabase, encodingClause(m_kind))))
             m_error = errorText(query.lastError());
     }
     QSqlDatabase::removeDatabase(admin);

@@ -10,7 +10,8 @@
 class TestDatabase
 {
 public:
-    // kind is "sqlite" or "postgresql", as the tests' data tables name them.
+    // kind is "sqlite", "postgresql" (UTF8) or "postgresql-euctw" (a Big5-like
+    // encoding), as the tests' data tables name them.
     explicit TestDatabase(const QString &kind);
     ~TestDatabase();
     TestDatabase(const TestDatabase &) = delete;

@@ -1,0 +1,137 @@
+#include "busnames.h"
+#include "errordisplay.h"
+#include "killduringstatement.h"
+#include "odbcmessage.h"
+#include "windowondatabase.h"
+#include "windowtestmain.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <climits>
+
+// "ClientDataSet  ADD" in the real window when the application server fails it: the
+// bus cannot start it, or it dies inside the call. The box shows the bus's message,
+// and the next click works without writing a row twice.
+class tst_FaultsServer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void serverWhoseExecutableIsMissing_data();
+    void serverWhoseExecutableIsMissing();
+    void serverKilledDuringTheCall_data();
+    void serverKilledDuringTheCall();
+};
+
+namespace {
+
+const QString appServer = QStringLiteral("appserver");
+
+QStringList partNumbers(const TestDatabase &db)
+{
+    return db.column(QStringLiteral("TEST_P"), QStringLiteral("PNUMBER"), QStringLiteral("PNUMBER"));
+}
+
+// The bus's words for a call of this test's own whose server is killed while it runs
+// the statement.
+QString busMessageForAServerKilledInACall(const TestServer &server, const TestDatabase &db, const QString &statement)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(server.classBusName(), QLatin1String(busnames::objectPath),
+                                                       QLatin1String(busnames::interfaceName), QStringLiteral("Execute"));
+    call << QStringLiteral("DataSetProvider1") << statement << QVariant::fromValue(QVariantList())
+         << QVariant::fromValue(QVariantList());
+    KillDuringStatement killer(server, db);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, INT_MAX);
+    killer.join();
+    return killer.killed() && reply.type() == QDBusMessage::ErrorMessage ? reply.errorMessage() : QString();
+}
+
+} // namespace
+
+void tst_FaultsServer::serverWhoseExecutableIsMissing_data()
+{
+    QTest::addColumn<QString>("classId");
+    QTest::addColumn<QString>("progId");
+    QTest::newRow("by-class-identifier") << QStringLiteral(TESTTOOL_MISSING_SERVER_CLASS) << QString();
+    QTest::newRow("by-program-identifier") << QString() << QStringLiteral(TESTTOOL_MISSING_SERVER_PROG);
+}
+
+void tst_FaultsServer::serverWhoseExecutableIsMissing()
+{
+    QFETCH(QString, classId);
+    QFETCH(QString, progId);
+    WindowOnDatabase window(QStringLiteral("sqlite"));
+    QVERIFY2(window.setupError().isEmpty(), qPrintable(window.setupError()));
+    const QString storedClass = window.form.DCOMConnection1.ServerGUID;
+    const QString storedProg = window.form.DCOMConnection1.ServerName;
+    window.form.DCOMConnection1.ServerGUID = classId;
+    window.form.DCOMConnection1.ServerName = progId;
+    const QString busName = classId.isEmpty() ? busnames::forProgId(progId) : busnames::forClassId(classId);
+    const QString busMessage = QDBusConnection::sessionBus().interface()->startService(busName).error().message();
+    QVERIFY(!busMessage.isEmpty());
+
+    // Each click asks the bus again, and each refusal reaches the box.
+    QCOMPARE(window.addPart(appServer, QStringLiteral("P0002")), withFullStop(busMessage));
+    QCOMPARE(window.addPart(appServer, QStringLiteral("P0002")), withFullStop(busMessage));
+    QVERIFY(!window.form.DCOMConnection1.Connected());
+
+    window.form.DCOMConnection1.ServerGUID = storedClass;
+    window.form.DCOMConnection1.ServerName = storedProg;
+    QCOMPARE(window.addPart(appServer, QStringLiteral("P0002")), QString());
+    QCOMPARE(partNumbers(window.db), QStringList{QStringLiteral("P0002")});
+}
+
+void tst_FaultsServer::serverKilledDuringTheCall_data()
+{
+    QTest::addColumn<QString>("kind");
+    // PostgreSQL finishes a killed server's insert once the lock is free; SQLite's
+    // insert dies with the server.
+    QTest::addColumn<bool>("killedInsertTookEffect");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite") << false;
+    QTest::newRow("postgresql") << QStringLiteral("postgresql") << true;
+}
+
+void tst_FaultsServer::serverKilledDuringTheCall()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, killedInsertTookEffect);
+    WindowOnDatabase window(kind);
+    QVERIFY2(window.setupError().isEmpty(), qPrintable(window.setupError()));
+    // The reader's open transaction holds the key, so the server's insert waits for it.
+    QSqlDatabase reader = window.db.reader();
+    QVERIFY(reader.transaction());
+    QCOMPARE(window.db.exec(QStringLiteral("insert into TEST_P (PNUMBER) values ('P0002')")), QString());
+    QString box;
+    {
+        KillDuringStatement killer(window.server, window.db);
+        box = window.addPart(appServer, QStringLiteral("P0002"));
+        killer.join();
+        QVERIFY(killer.killed());
+    }
+    QVERIFY(window.server.waitUntilGone());
+    const QString statement = window.lastStatement(appServer);
+    const QString busMessage = busMessageForAServerKilledInACall(window.server, window.db, statement);
+    QVERIFY(!busMessage.isEmpty());
+    QCOMPARE(box, withFullStop(busMessage));
+    QVERIFY(reader.rollback());
+    QVERIFY(window.server.waitUntilGone());
+
+    // The same part again: stored once, whatever became of the killed inserts.
+    const QString retried = window.addPart(appServer, QStringLiteral("P0002"));
+    if (killedInsertTookEffect) {
+        QSqlQuery judge(reader);
+        QVERIFY(!judge.exec(statement));
+        QCOMPARE(retried, withFullStop(odbcErrorMessage(judge.lastError(), window.connectionString())));
+    } else {
+        QCOMPARE(retried, QString());
+    }
+    QCOMPARE(partNumbers(window.db), QStringList{QStringLiteral("P0002")});
+}
+
+TESTTOOL_WINDOW_TEST_MAIN(tst_FaultsServer)
+#include "tst_faultsserver.moc"
