@@ -2,8 +2,6 @@
 
 #include "operationerror.h"
 
-#include <QRegularExpression>
-
 namespace {
 
 const QString lineEnd = QStringLiteral("\r\n");
@@ -18,8 +16,7 @@ void TADOQuery::Close() {}
 
 void TADOQuery::setSQLText(const QString &text)
 {
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    SQL = text.split(lineBreak);
+    SQL = text.split(lineEnd);
     if (SQL.last().isEmpty()) // the empty text, or a break at the end
         SQL.removeLast();
 }
@@ -38,6 +35,11 @@ int TADOQuery::ExecSQL()
         throw OperationError(m_settingsError);
     if (!m_connection.isOpen() && ConnectionString.isEmpty())
         throw OperationError(QStringLiteral("Missing Connection or ConnectionString"));
+    // The drivers read the statement up to its first NUL, so a name holding one would
+    // reach the database cut short.
+    if (CommandText().contains(QChar(u'\0')))
+        throw OperationError(QStringLiteral("The statement holds a NUL character (code 0), at which the ODBC driver would "
+                                            "cut it; nothing was sent"));
     return m_connection.execute(ConnectionString, CommandText());
 }
 

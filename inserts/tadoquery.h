@@ -17,14 +17,16 @@ public:
     // The query is never open as a data set, so this has nothing to close; the
     // connection stays.
     void Close();
-    // Replaces SQL with the lines of text, split at CR LF, lone CR and lone LF; a break
-    // at the very end starts no further line.
+    // Replaces SQL with the lines of text, split at CR LF; a break at the very end starts
+    // no further line. A lone CR or LF stays inside its line: it may belong to a value
+    // typed into a literal, which must reach the database as it was typed.
     void setSQLText(const QString &text);
     // Every line of SQL followed by CR LF.
     QString CommandText() const;
     // Executes CommandText once, on the connection kept from an earlier execution or
     // on one opened from ConnectionString. Throws OperationError with the driver's or
-    // the database's message when that fails. Returns the affected rows.
+    // the database's message when that fails, and without trying anything when the
+    // command text holds a NUL, at which ODBC drivers cut it. Returns the affected rows.
     int ExecSQL();
     // Makes every execution fail with message before anything is tried: the
     // deployment's settings for this query were refused.

@@ -26,24 +26,24 @@ void SqlLinesTest::split_data()
                                  << QStringLiteral("  x  \r\n");
     QTest::newRow("cr-lf") << QStringLiteral("a\r\nb") << QStringList{QStringLiteral("a"), QStringLiteral("b")}
                            << QStringLiteral("a\r\nb\r\n");
-    QTest::newRow("lone-cr") << QStringLiteral("a\rb") << QStringList{QStringLiteral("a"), QStringLiteral("b")}
-                             << QStringLiteral("a\r\nb\r\n");
-    QTest::newRow("lone-lf") << QStringLiteral("a\nb") << QStringList{QStringLiteral("a"), QStringLiteral("b")}
-                             << QStringLiteral("a\r\nb\r\n");
-    QTest::newRow("lf-cr-is-two-breaks") << QStringLiteral("a\n\rb")
-                                         << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")}
-                                         << QStringLiteral("a\r\n\r\nb\r\n");
+    // A lone CR or LF may sit inside a typed value: it stays in its line, as typed.
+    QTest::newRow("lone-cr-stays") << QStringLiteral("a\rb") << QStringList{QStringLiteral("a\rb")}
+                                   << QStringLiteral("a\rb\r\n");
+    QTest::newRow("lone-lf-stays") << QStringLiteral("a\nb") << QStringList{QStringLiteral("a\nb")}
+                                   << QStringLiteral("a\nb\r\n");
+    QTest::newRow("lf-cr-stays") << QStringLiteral("a\n\rb") << QStringList{QStringLiteral("a\n\rb")}
+                                 << QStringLiteral("a\n\rb\r\n");
     QTest::newRow("empty-line-inside") << QStringLiteral("a\r\n\r\nb")
                                        << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")}
                                        << QStringLiteral("a\r\n\r\nb\r\n");
     QTest::newRow("trailing-cr-lf-adds-no-line") << QStringLiteral("a\r\n") << QStringList{QStringLiteral("a")}
                                                  << QStringLiteral("a\r\n");
-    QTest::newRow("trailing-lone-cr-adds-no-line") << QStringLiteral("a\r") << QStringList{QStringLiteral("a")}
-                                                   << QStringLiteral("a\r\n");
-    QTest::newRow("two-trailing-breaks") << QStringLiteral("a\n\n") << QStringList{QStringLiteral("a"), QString()}
-                                         << QStringLiteral("a\r\n\r\n");
+    QTest::newRow("trailing-lone-cr-stays") << QStringLiteral("a\r") << QStringList{QStringLiteral("a\r")}
+                                            << QStringLiteral("a\r\r\n");
+    QTest::newRow("two-trailing-cr-lf") << QStringLiteral("a\r\n\r\n") << QStringList{QStringLiteral("a"), QString()}
+                                        << QStringLiteral("a\r\n\r\n");
     QTest::newRow("only-a-break") << QStringLiteral("\r\n") << QStringList{QString()} << QStringLiteral("\r\n");
-    QTest::newRow("leading-break") << QStringLiteral("\na") << QStringList{QString(), QStringLiteral("a")}
+    QTest::newRow("leading-cr-lf") << QStringLiteral("\r\na") << QStringList{QString(), QStringLiteral("a")}
                                    << QStringLiteral("\r\na\r\n");
 }
 
