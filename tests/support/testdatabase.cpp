@@ -28,11 +28,6 @@ QString encodingClause(const QString &kind)
     return QStringLiteral("encoding 'UTF8'");
 }
 
-QString errorText(const QSqlError &error)
-{
-    return error.text();
-}
-
 } // namespace
 
 QString postgresConnectionString(const QString &database)
@@ -100,9 +95,9 @@ void TestDatabase::createPostgresDatabase()
         db.setDatabaseName(postgresConnectionString(env("TESTTOOL_PG_DATABASE")));
         QSqlQuery query(db);
         if (!db.open())
-            m_error = errorText(db.lastError());
+            m_error = db.lastError().text();
         else if (!query.exec(QStringLiteral("create database %1 %2").arg(m_pgDatabase, encodingClause(m_kind))))
-            m_error = errorText(query.lastError());
+            m_error = query.lastError().text();
     }
     QSqlDatabase::removeDatabase(admin);
     m_connectionString = postgresConnectionString(m_pgDatabase);
@@ -113,9 +108,9 @@ QString TestDatabase::openReader()
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_readerName);
     db.setDatabaseName(m_connectionString);
     if (!db.open())
-        return errorText(db.lastError());
+        return db.lastError().text();
     const QSqlError created = schema::create(db, schema::dialectOf(db));
-    return created.isValid() ? errorText(created) : QString();
+    return created.isValid() ? created.text() : QString();
 }
 
 QStringList TestDatabase::column(const QString &table, const QString &column, const QString &orderBy) const
@@ -123,7 +118,7 @@ QStringList TestDatabase::column(const QString &table, const QString &column, co
     QSqlQuery query(reader());
     QStringList values;
     if (!query.exec(QStringLiteral("select %1 from %2 order by %3").arg(column, table, orderBy)))
-        return {QStringLiteral("<query failed: %1>").arg(errorText(query.lastError()))};
+        return {QStringLiteral("<query failed: %1>").arg(query.lastError().text())};
     while (query.next())
         values << query.value(0).toString();
     return values;
@@ -132,5 +127,5 @@ QStringList TestDatabase::column(const QString &table, const QString &column, co
 QString TestDatabase::exec(const QString &statement) const
 {
     QSqlQuery query(reader());
-    return query.exec(statement) ? QString() : errorText(query.lastError());
+    return query.exec(statement) ? QString() : query.lastError().text();
 }
