@@ -30,7 +30,8 @@ bool holds(const QString &path, const QList<QByteArray> &forms)
 
 } // namespace
 
-QStringList filesHoldingSecret(const QString &secret, const QString &root, const QDateTime &since)
+QStringList filesHoldingSecret(const QString &secret, const QString &root, const QDateTime &since,
+                               const QStringList &writtenByTheTest)
 {
     const QByteArray utf16(reinterpret_cast<const char *>(secret.utf16()), secret.size() * 2);
     const QList<QByteArray> forms{secret.toUtf8(), utf16};
@@ -38,7 +39,8 @@ QStringList filesHoldingSecret(const QString &secret, const QString &root, const
     QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo file(it.next());
-        if (file.lastModified() < since || inDatabaseServerData(file))
+        if (file.lastModified() < since || inDatabaseServerData(file)
+            || writtenByTheTest.contains(file.absoluteFilePath()))
             continue;
         if (holds(file.absoluteFilePath(), forms))
             found << file.absoluteFilePath();

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 // Every error path of both buttons and of the server, with the suite's password in the
@@ -166,7 +167,8 @@ void tst_Secrets::passwordLeaksNowhere()
         QVERIFY2(!text.contains(password), qPrintable(masked(text)));
     for (const QString &root : {qEnvironmentVariable("XDG_CONFIG_HOME"), qEnvironmentVariable("XDG_DATA_HOME"),
                                 QStringLiteral("/tmp")}) {
-        const QStringList files = filesHoldingSecret(password, root, start);
+        const QStringList files =
+            filesHoldingSecret(password, root, start, {QFileInfo(server.identity().settingsPath).absoluteFilePath()});
         QVERIFY2(files.isEmpty(), qPrintable(files.join(QLatin1String(", "))));
     }
 }
