@@ -1,41 +1,25 @@
-// Median time of one "ClientDataSet  ADD" click in the real window, through a server
-// the bus started, against a bare D-Bus round trip to that server plus a bare insert
-// on the same database. Run it where the suite runs (scripts/run-tests sets up the bus
-// and PostgreSQL): bench_appserver [sqlite|postgresql] [rounds]
+// bench_appserver clicks|leak sqlite|postgresql [count]: "ClientDataSet  ADD" clicks in the
+// real window (offscreen) through a server the bus started. clicks: median and 95th
+// percentile of count (1000) clicks against a bare D-Bus round trip to that server
+// (Peer.Ping) plus a bare insert on a connection like the server's, and against isql.
+// leak: resident memory of this process and of the server after count (10000) clicks
+// against after 100. Run it with the suite's services:
+//   scripts/with-test-services bench_appserver clicks postgresql
 #include "busnames.h"
+#include "clickcomparison.h"
 #include "composition.h"
 #include "errorbox.h"
-#include "operationerror.h"
+#include "startup.h"
 #include "testdatabase.h"
 #include "testservers.h"
 #include "tform1.h"
-#include "windowtestmain.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QElapsedTimer>
 #include <QSqlQuery>
 
-#include <algorithm>
-#include <cstdio>
-#include <functional>
-
 namespace {
-
-double median(std::vector<qint64> nanoseconds)
-{
-    std::sort(nanoseconds.begin(), nanoseconds.end());
-    return static_cast<double>(nanoseconds[nanoseconds.size() / 2]) / 1000.0;
-}
-
-qint64 timed(const std::function<bool()> &step, bool *failed)
-{
-    QElapsedTimer timer;
-    timer.start();
-    *failed |= !step();
-    return timer.nsecsElapsed();
-}
 
 bool pingServer(const QString &busName)
 {
@@ -44,9 +28,35 @@ bool pingServer(const QString &busName)
     return QDBusConnection::sessionBus().call(ping).type() == QDBusMessage::ReplyMessage;
 }
 
-QString part(const char *prefix, int i)
+bool click(TForm1 &form, const QString &part)
 {
-    return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i, 6, 10, QLatin1Char('0'));
+    form.Edit1->setText(part);
+    const bool failed = clickAndReadErrorBox(form.Button1).shown;
+    finishClick();
+    return !failed;
+}
+
+int compare(TForm1 &form, const TestServer &server, const QString &kind, const QString &connectionString, int rounds)
+{
+    // The bare insert runs on a connection like the server's: its own, through QODBC.
+    QSqlDatabase direct = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("bench-direct"));
+    direct.setDatabaseName(connectionString);
+    if (!direct.open())
+        qFatal("the bare connection did not open");
+    const QString name = form.Edit2->text();
+    const ClickBench bench{
+        QStringLiteral("appserver"), kind, QStringLiteral("Peer.Ping plus bare insert"), QStringLiteral("<= 1.25"),
+        [&](const QString &part) { return click(form, part); },
+        [&](const QString &part) {
+            return pingServer(server.classBusName()) && QSqlQuery(direct).exec(composeAppServerStatement(part, name));
+        },
+        [&](const QString &part) { return composeAppServerStatement(part, name); }};
+    return compareClicks(bench, IsqlBatch(connectionString), rounds);
+}
+
+QString serverResident(const TestServer &server)
+{
+    return QStringLiteral("server %1 MB").arg(residentMegabytes(QString::number(server.ownerPid())), 0, 'f', 1);
 }
 
 } // namespace
@@ -55,63 +65,33 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     setUpApplication();
-    const QString kind = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("sqlite");
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
-
+    const QStringList args = app.arguments();
+    if (args.size() < 3 || (args.at(1) != QLatin1String("clicks") && args.at(1) != QLatin1String("leak")))
+        qFatal("usage: bench_appserver clicks|leak sqlite|postgresql [count]");
+    const bool leak = args.at(1) == QLatin1String("leak");
+    const int count = args.size() > 3 ? args.at(3).toInt() : leak ? 10'000 : 1'000;
+    const QString kind = args.at(2);
     TestDatabase db(kind);
     TestServer server(mainTestServer());
-    if (!db.setupError().isEmpty() || !server.configure(db.connectionString())) {
-        std::fprintf(stderr, "set-up failed: %s\n", qPrintable(db.setupError()));
-        return 1;
-    }
+    if (!db.setupError().isEmpty() || !server.configure(db.connectionString()))
+        qFatal("set-up failed: %s", qPrintable(db.setupError()));
+
     TForm1 form;
     form.DCOMConnection1.ServerGUID = server.identity().classId;
     form.show();
     // The first click starts the server; it is not one of the measured rounds.
-    form.Edit1->setText(part("W", 0));
-    if (clickAndReadErrorBox(form.Button1).shown)
-        return 1;
-
-    // The bare insert runs on a connection like the server's: its own, through QODBC.
-    QSqlDatabase direct = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("bench-direct"));
-    direct.setDatabaseName(db.connectionString());
-    if (!direct.open())
-        return 1;
-    QSqlQuery insert(direct);
-    // Each round runs the three steps in turn, so a slow moment of the disk weighs on all alike.
-    std::vector<qint64> clicks, executes, pings, inserts;
-    bool failed = false;
-    for (int i = 0; i < rounds; ++i) {
-        clicks.push_back(timed([&] {
-            form.Edit1->setText(part("C", i));
-            return !clickAndReadErrorBox(form.Button1).shown;
-        }, &failed));
-        executes.push_back(timed([&] {
-            form.ClientDataSet1.CommandText = composeAppServerStatement(part("E", i), QStringLiteral("x"));
-            try {
-                form.ClientDataSet1.Execute();
-                return true;
-            } catch (const OperationError &) {
-                return false;
-            }
-        }, &failed));
-        pings.push_back(timed([&] { return pingServer(server.classBusName()); }, &failed));
-        inserts.push_back(timed([&] {
-            return insert.exec(QStringLiteral("insert into TEST_P (PNUMBER, PNAME) values ('%1', 'x')").arg(part("B", i)));
-        }, &failed));
+    if (!click(form, QStringLiteral("W")))
+        qFatal("the first click failed");
+    int expected = 1;
+    if (leak) {
+        checkLeak(QStringLiteral("appserver leak, %1").arg(kind), count,
+                  [&](int round) { return click(form, QStringLiteral("L%1").arg(round)); },
+                  [&] { return serverResident(server); });
+        expected += count;
+    } else {
+        expected += compare(form, server, kind, db.connectionString(), count);
     }
-    if (failed) {
-        std::fprintf(stderr, "a round failed\n");
-        return 1;
-    }
-    const double click = median(clicks), execute = median(executes), ping = median(pings), bare = median(inserts);
-    std::printf("%s, %d rounds, median microseconds: click %.0f, ClientDataSet1.Execute() alone %.0f"
-                " | bus round trip %.0f + bare insert %.0f = %.0f | click overhead %.0f\n",
-                qPrintable(kind), rounds, click, execute, ping, bare, ping + bare, click - ping - bare);
-    // bench/run's rows: figure, measured, ratio to the bare baseline, goal.
-    std::printf("result\tappserver click, %s (median us)\t%.0f\t%.2f\t-\n", qPrintable(kind), click,
-                click / (ping + bare));
-    std::printf("result\tappserver Execute() alone, %s (median us)\t%.0f\t%.2f\t-\n", qPrintable(kind), execute,
-                execute / (ping + bare));
+    if (testPRowCount(db.reader()) != expected)
+        qFatal("not every insert arrived");
     return 0;
 }

@@ -1,56 +1,20 @@
-// bench_direct KIND [ROUNDS]: KIND is sqlite or postgresql; for the latter, first
-//   eval "$(tests/support/pg-cluster start /tmp/bench-pg)"
-// Prints the median time of one "ADO ADD" click in the window (offscreen), of the direct
-// channel's execution alone, and of a bare QSqlQuery insert on the channel's own
-// connection, taking turns so that all three see the same database.
+// bench_direct clicks|leak sqlite|postgresql [count]: "ADO ADD" clicks in the real window
+// (offscreen). clicks: median and 95th percentile of count (1000) clicks against the same
+// statements through a bare QSqlQuery on the channel's own connection, and against isql.
+// leak: resident memory after count (10000) clicks against after 100. Run it with the
+// suite's services: scripts/with-test-services bench_direct clicks postgresql
+#include "clickcomparison.h"
 #include "composition.h"
-#include "tadoquery.h"
+#include "errorbox.h"
+#include "startup.h"
 #include "testdatabase.h"
 #include "tform1.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-#include <algorithm>
-#include <cstdio>
-#include <functional>
-#include <vector>
-
 namespace {
-
-struct Series
-{
-    std::vector<qint64> click, channel, bare;
-};
-
-double medianMicroseconds(std::vector<qint64> nanoseconds)
-{
-    std::sort(nanoseconds.begin(), nanoseconds.end());
-    const size_t middle = nanoseconds.size() / 2;
-    const qint64 median = nanoseconds.size() % 2 ? nanoseconds[middle] : (nanoseconds[middle - 1] + nanoseconds[middle]) / 2;
-    return double(median) / 1000.0;
-}
-
-qint64 timed(const std::function<bool()> &run)
-{
-    QElapsedTimer timer;
-    timer.start();
-    if (!run())
-        qFatal("an insert failed");
-    return timer.nsecsElapsed();
-}
-
-QString partNumber(const char *path, int round)
-{
-    return QStringLiteral("%1%2").arg(QLatin1String(path)).arg(round);
-}
-
-QString statement(const char *path, int round)
-{
-    return composeDirectStatement(partNumber(path, round), QStringLiteral("鋼管  1\""));
-}
 
 // The connection the query opened on its first execution: the one name that is new.
 QSqlDatabase channelConnection(const QStringList &namesBefore)
@@ -61,57 +25,58 @@ QSqlDatabase channelConnection(const QStringList &namesBefore)
     qFatal("the query opened no connection");
 }
 
-Series measure(TForm1 &window, QSqlDatabase connection, int rounds)
+bool click(TForm1 &window, const QString &part)
 {
-    Series series;
-    TADOQuery &query = window.ADOQuery1;
-    for (int round = 1; round <= rounds; ++round) {
-        window.Edit1->setText(partNumber("W", round));
-        series.click.push_back(timed([&] {
-            window.Button2->click(); // a failure would open the error box and stall here
-            return true;
-        }));
-        series.channel.push_back(timed([&] {
-            query.Close();
-            query.setSQLText(statement("C", round));
-            return query.ExecSQL() == 1;
-        }));
-        series.bare.push_back(timed([&] { return QSqlQuery(connection).exec(statement("B", round)); }));
-    }
-    return series;
+    window.Edit1->setText(part);
+    const bool failed = clickAndReadErrorBox(window.Button2).shown;
+    finishClick();
+    return !failed;
 }
 
-int rowCount(QSqlDatabase connection)
+int compare(TForm1 &window, const QSqlDatabase &connection, const QString &kind, const QString &connectionString,
+            int rounds)
 {
-    QSqlQuery query(connection);
-    return query.exec(QStringLiteral("select count(*) from test_p")) && query.next() ? query.value(0).toInt() : -1;
+    const QString name = window.Edit2->text();
+    const ClickBench bench{
+        QStringLiteral("direct"), kind, QStringLiteral("bare QtSql insert"), QStringLiteral("<= 1.10"),
+        [&](const QString &part) { return click(window, part); },
+        [&](const QString &part) { return QSqlQuery(connection).exec(composeDirectStatement(part, name)); },
+        [&](const QString &part) { return composeDirectStatement(part, name); }};
+    return compareClicks(bench, IsqlBatch(connectionString), rounds);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    setUpApplication();
     const QStringList args = app.arguments();
-    if (args.size() < 2)
-        qFatal("usage: bench_direct sqlite|postgresql [rounds]");
-    const int rounds = args.size() > 2 ? args.at(2).toInt() : 500;
-    TestDatabase db(args.at(1));
+    if (args.size() < 3 || (args.at(1) != QLatin1String("clicks") && args.at(1) != QLatin1String("leak")))
+        qFatal("usage: bench_direct clicks|leak sqlite|postgresql [count]");
+    const bool leak = args.at(1) == QLatin1String("leak");
+    const int count = args.size() > 3 ? args.at(3).toInt() : leak ? 10'000 : 1'000;
+    const QString kind = args.at(2);
+    TestDatabase db(kind);
     if (!db.setupError().isEmpty())
         qFatal("%s", qPrintable(db.setupError()));
 
-    const QStringList before = QSqlDatabase::connectionNames();
     TForm1 window;
     window.ADOQuery1.ConnectionString = db.connectionString();
-    window.ADOQuery1.setSQLText(statement("warm-up", 0));
-    window.ADOQuery1.ExecSQL();
-    const QSqlDatabase connection = channelConnection(before);
-    const Series series = measure(window, connection, rounds);
-    if (rowCount(connection) != 1 + 3 * rounds)
+    window.show();
+    const QStringList namesBefore = QSqlDatabase::connectionNames();
+    // The first click opens the channel's connection; it is not one of the measured rounds.
+    if (!click(window, QStringLiteral("W")))
+        qFatal("the first click failed");
+    int expected = 1;
+    if (leak) {
+        checkLeak(QStringLiteral("direct leak, %1").arg(kind), count,
+                  [&](int round) { return click(window, QStringLiteral("L%1").arg(round)); }, [] { return QString(); });
+        expected += count;
+    } else {
+        expected += compare(window, channelConnection(namesBefore), kind, db.connectionString(), count);
+    }
+    if (testPRowCount(db.reader()) != expected)
         qFatal("not every insert arrived");
-    std::printf("%s, %d rounds, medians: click %.1f us, channel %.1f us, bare insert %.1f us\n",
-                qPrintable(args.at(1)), rounds, medianMicroseconds(series.click), medianMicroseconds(series.channel),
-                medianMicroseconds(series.bare));
     return 0;
 }
