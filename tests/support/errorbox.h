@@ -14,8 +14,14 @@ struct ErrorBox
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttonCount = 0;
     QMessageBox::StandardButtons buttons;
+    // What keeps part of the text from being seen or scrolled to; empty when all of it can be.
+    QString unreadable;
 };
 
 // Clicks the button with the mouse; if a modal error box opens, reads it and
 // presses its OK button. Returns when the click has been handled.
 ErrorBox clickAndReadErrorBox(QAbstractButton *button);
+
+// Runs the event loop until an error box opens (a queued click's, say), reads it and
+// presses OK; shown stays false when none opened within timeoutMs.
+ErrorBox waitAndReadErrorBox(int timeoutMs);

@@ -5,6 +5,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <stdexcept>
@@ -21,7 +22,25 @@ private slots:
     void escapedErrorShowsBoxAndLoopGoesOn();
     void anyStandardErrorShowsItsMessage();
     void mouseGrabIsReleasedFirst();
+    void wholeMessageCanBeRead_data();
+    void wholeMessageCanBeRead();
+    void returnClosesTheBoxWhileItsTextHasFocus();
 };
+
+namespace {
+
+// A button whose click fails with message.
+class FailingButton : public QPushButton
+{
+public:
+    explicit FailingButton(const QString &message) : QPushButton(QStringLiteral("go"))
+    {
+        connect(this, &QPushButton::clicked,
+                [message] { runGuarded([&] { throw std::runtime_error(message.toStdString()); }); });
+    }
+};
+
+} // namespace
 
 void TestErrorDisplay::fullStop_data()
 {
@@ -144,6 +163,65 @@ void TestErrorDisplay::mouseGrabIsReleasedFirst()
     QCOMPARE(grabbedBeforeFailure, grabber);
     QCOMPARE(grabbedWhileBoxOpen, nullptr);
     QCOMPARE(QWidget::mouseGrabber(), nullptr);
+}
+
+void TestErrorDisplay::wholeMessageCanBeRead_data()
+{
+    QTest::addColumn<QString>("message");
+
+    const QString words = QStringLiteral("ERROR: duplicate key value violates unique constraint \"pk_test_p\" ");
+    QTest::newRow("one-line") << QStringLiteral("Missing Connection or ConnectionString");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("2000-character-token") << QString(2000, QLatin1Char('x'));
+    QTest::newRow("100000-character-literal-quoted-back")
+        << QStringLiteral("[SQLite]unrecognized token: \"'%1\" (1)").arg(QString(100000, QLatin1Char('7')));
+    QTest::newRow("long-word-among-words") << words + QString(300, QLatin1Char('y')) + QLatin1Char(' ') + words;
+    QTest::newRow("many-words") << words.repeated(200);
+    QTest::newRow("many-lines") << QStringLiteral("a line of its own\n").repeated(1000) + QStringLiteral("the last");
+    QTest::newRow("cjk-without-blanks") << QStringLiteral("白碳鋼鋼管").repeated(600);
+    QTest::newRow("outside-basic-plane") << QStringLiteral("\U0001F600").repeated(500);
+}
+
+void TestErrorDisplay::wholeMessageCanBeRead()
+{
+    QFETCH(QString, message);
+    FailingButton button(message);
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+
+    const ErrorBox box = clickAndReadErrorBox(&button);
+    QVERIFY(box.shown);
+    QCOMPARE(box.text, withFullStop(message));
+    QCOMPARE(box.unreadable, QString());
+    QCOMPARE(box.title, QApplication::applicationDisplayName());
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.buttonCount, 1);
+}
+
+// The text can take the focus, to be selected and copied; the box still closes on Return.
+void TestErrorDisplay::returnClosesTheBoxWhileItsTextHasFocus()
+{
+    FailingButton button(QString(3000, QLatin1Char('x')));
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    bool textHadFocus = false;
+    bool closedByReturn = false;
+    QTimer::singleShot(0, &button, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        if (auto *text = box->findChild<QTextEdit *>()) {
+            QTest::mouseClick(text->viewport(), Qt::LeftButton);
+            textHadFocus = box->focusWidget() == text;
+            QTest::keyClick(text, Qt::Key_Return);
+            closedByReturn = !box->isVisible();
+        }
+        box->close();
+    });
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QVERIFY(textHadFocus);
+    QVERIFY(closedByReturn);
 }
 
 TESTTOOL_WINDOW_TEST_MAIN(TestErrorDisplay)

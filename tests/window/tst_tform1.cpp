@@ -1,4 +1,5 @@
 #include "memotext.h"
+#include "textlayout.h"
 #include "tform1.h"
 #include "windowtestmain.h"
 
@@ -181,7 +182,10 @@ void TestTForm1::memosBehaveAsMemos()
         QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-        QCOMPARE(memo->wordWrapMode(), QTextOption::WordWrap);
+        // A word wider than the box breaks where it does not fit, so all of it can be seen.
+        memo->setPlainText(QString(3 * memo->width() / memo->fontMetrics().averageCharWidth(), QLatin1Char('W')));
+        const QString tooWide = lineWiderThan(memo->document(), memo->viewport()->width());
+        QVERIFY2(tooWide.isEmpty(), qPrintable(memo->objectName() + QLatin1String(": ") + tooWide));
         // Every box stays editable, log boxes and scripts included.
         memo->setFocus();
         memo->moveCursor(QTextCursor::End);
