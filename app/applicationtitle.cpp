@@ -1,8 +1,9 @@
 #include "applicationtitle.h"
 
+#include <QFileInfo>
+
 QString applicationTitle(const QString &executablePath)
 {
-    const QString fileName = executablePath.mid(executablePath.lastIndexOf(QLatin1Char('/')) + 1);
-    const QString name = fileName.left(fileName.indexOf(QLatin1Char('.')));
+    const QString name = QFileInfo(executablePath).baseName();
     return name.left(1).toUpper() + name.mid(1).toLower();
 }

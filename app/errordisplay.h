@@ -1,7 +1,5 @@
 #pragma once
 
-#include "operationerror.h"
-
 #include <QString>
 
 #include <exception>
@@ -21,8 +19,6 @@ void runGuarded(Handler &&handler) noexcept
 {
     try {
         handler();
-    } catch (const OperationError &error) {
-        showErrorBox(error.message());
     } catch (const std::exception &error) {
         showErrorBox(QString::fromUtf8(error.what()));
     }

@@ -1,5 +1,5 @@
-#include "directsettings.h"
 #include "startup.h"
+#include "tadoquery.h"
 #include "tform1.h"
 
 #include <QApplication>

@@ -1,12 +1,8 @@
 #include "appserverobject.h"
 
+#include "errornames.h"
+#include "referenceserver.h"
 #include "serverdatabase.h"
-
-namespace {
-
-const QString exportedProvider = QStringLiteral("DataSetProvider1");
-
-} // namespace
 
 AppServerObject::AppServerObject(ServerDatabase *database, QObject *parent)
     : QObject(parent), m_database(database)
@@ -17,10 +13,10 @@ QVariantList AppServerObject::Execute(const QString &ProviderName, const QString
                                       const QVariantList &Params, const QVariantList &OwnerData,
                                       QVariantList &OwnerDataOut)
 {
-    const Failure failure = run(ProviderName, CommandText);
+    const std::optional<Failure> failure = run(ProviderName, CommandText);
     emit called();
-    if (!failure.errorName.isEmpty()) {
-        sendErrorReply(failure.errorName, failure.message);
+    if (failure) {
+        sendErrorReply(failure->errorName, failure->message);
         return {};
     }
     // The provider takes no parameters: packet and owner data go back as they came.
@@ -28,16 +24,14 @@ QVariantList AppServerObject::Execute(const QString &ProviderName, const QString
     return Params;
 }
 
-AppServerObject::Failure AppServerObject::run(const QString &providerName, const QString &commandText)
+std::optional<AppServerObject::Failure> AppServerObject::run(const QString &providerName, const QString &commandText)
 {
-    if (providerName != exportedProvider)
-        return {QStringLiteral("org.testtool.AppServer.Error.UnknownProvider"),
-                QStringLiteral("This server exports no provider named \"%1\"").arg(providerName)};
+    if (providerName != QLatin1String(referenceserver::providerName))
+        return Failure{QLatin1String(errornames::unknownProvider),
+                       QStringLiteral("This server exports no provider named \"%1\"").arg(providerName)};
     if (commandText.trimmed().isEmpty())
-        return {QStringLiteral("org.testtool.AppServer.Error.EmptyCommandText"),
-                QStringLiteral("The command text is empty")};
-    const QString rejection = m_database->execute(commandText);
-    if (!rejection.isEmpty())
-        return {QStringLiteral("org.testtool.AppServer.Error.DatabaseError"), rejection};
-    return {};
+        return Failure{QLatin1String(errornames::emptyCommandText), QStringLiteral("The command text is empty")};
+    if (const std::optional<QString> rejection = m_database->execute(commandText))
+        return Failure{QLatin1String(errornames::databaseError), *rejection};
+    return std::nullopt;
 }

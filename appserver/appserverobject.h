@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QVariantList>
 
+#include <optional>
+
 class ServerDatabase;
 
 // The object the bus calls: its provider "DataSetProvider1" runs client command text
@@ -27,10 +29,10 @@ Q_SIGNALS:
 private:
     struct Failure
     {
-        QString errorName; // empty when the call succeeded
+        QString errorName;
         QString message;
     };
-    Failure run(const QString &providerName, const QString &commandText);
+    std::optional<Failure> run(const QString &providerName, const QString &commandText);
 
     ServerDatabase *m_database;
 };

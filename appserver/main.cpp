@@ -47,8 +47,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const ServerOptions options = parseOptions(app);
     ServerSettings settings;
-    if (const QString error = loadSettings(options.settingsPath, &settings); !error.isEmpty())
-        return fail(error);
+    if (const std::optional<QString> error = loadSettings(options.settingsPath, &settings))
+        return fail(*error);
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())

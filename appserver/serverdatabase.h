@@ -1,30 +1,26 @@
 #pragma once
 
-#include <QSqlError>
+#include "odbcconnection.h"
+
 #include <QString>
 
-// The server's own database connection, opened on the first statement and kept.
-// An empty connection string means the embedded SQLite database, created with both
-// test tables on first use.
+#include <optional>
+
+// The server's own database connection, opened on the first statement and kept. An empty
+// connection string means the embedded SQLite database, created with both test tables on
+// first use.
 class ServerDatabase
 {
 public:
     explicit ServerDatabase(QString connectionString);
-    ~ServerDatabase();
-    ServerDatabase(const ServerDatabase &) = delete;
-    ServerDatabase &operator=(const ServerDatabase &) = delete;
 
-    // Runs statement as one statement; the driver's or the database's message when
-    // that fails (never with a password in it), empty when it succeeded.
-    QString execute(const QString &statement);
+    // Runs statement as one statement; the driver's or the database's message when that
+    // fails (never with a password in it).
+    std::optional<QString> execute(const QString &statement);
 
 private:
-    QString open();
-    QSqlError connect();
-    QSqlError run(const QString &statement, bool *connectionLost);
-    void close();
-    QString errorText(const QSqlError &error) const;
+    void open();
 
     QString m_connectionString;
-    bool m_embedded;
+    odbc::Connection m_connection;
 };

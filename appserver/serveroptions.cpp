@@ -1,5 +1,6 @@
 #include "serveroptions.h"
 
+#include "referenceserver.h"
 #include "serversettings.h"
 
 #include <QCommandLineParser>
@@ -13,9 +14,9 @@ ServerOptions parseOptions(const QCoreApplication &app)
     const QCommandLineOption config(QStringLiteral("config"), QStringLiteral("Settings file."), QStringLiteral("file"),
                                     defaultSettingsPath());
     const QCommandLineOption classId(QStringLiteral("class-id"), QStringLiteral("Class identifier to answer for."),
-                                     QStringLiteral("id"), QStringLiteral("{AAD8F758-EC3F-454C-9341-1C94CD61AF7B}"));
+                                     QStringLiteral("id"), QLatin1String(referenceserver::classId));
     const QCommandLineOption progId(QStringLiteral("prog-id"), QStringLiteral("Program identifier to answer for."),
-                                    QStringLiteral("id"), QStringLiteral("quenbrix001.quenbrixdata001"));
+                                    QStringLiteral("id"), QLatin1String(referenceserver::progId));
     parser.addOptions({config, classId, progId});
     parser.process(app);
     return {parser.value(config), parser.value(classId), parser.value(progId)};

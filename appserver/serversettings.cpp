@@ -1,23 +1,13 @@
 #include "serversettings.h"
 
 #include "secretfile.h"
+#include "settingsfile.h"
 
-#include <QSettings>
 #include <QStandardPaths>
 
 namespace {
 
-const QString connectionStringKey = QStringLiteral("ConnectionString");
-const QString idleSecondsKey = QStringLiteral("IdleSeconds");
-
-QString readError(const QSettings &file, const QString &path)
-{
-    if (file.status() == QSettings::AccessError)
-        return path + QLatin1String(": cannot be read");
-    if (file.status() == QSettings::FormatError)
-        return path + QLatin1String(": is not a valid settings file");
-    return {};
-}
+const QString group = QStringLiteral("General");
 
 } // namespace
 
@@ -27,23 +17,19 @@ QString defaultSettingsPath()
         + QLatin1String("/testtool/appserver.conf");
 }
 
-QString loadSettings(const QString &path, ServerSettings *settings)
+std::optional<QString> loadSettings(const QString &path, ServerSettings *settings)
 {
-    QSettings file(path, QSettings::IniFormat);
-    if (const QString error = readError(file, path); !error.isEmpty())
-        return error;
-    const QVariant connectionString = file.value(connectionStringKey);
-    // Unquoted, a "," splits the value into a list that would read as empty.
-    if (connectionString.metaType() == QMetaType::fromType<QStringList>())
-        return path + QLatin1String(": ConnectionString must be written in double quotes");
-    settings->connectionString = connectionString.toString();
-    if (const QString refusal = secretFileRefusal(path, settings->connectionString); !refusal.isEmpty())
+    const SettingsFile file = SettingsFile::read(path);
+    if (!file.error().isEmpty())
+        return file.error();
+    settings->connectionString = file.value(group, QStringLiteral("ConnectionString")).value_or(QString());
+    if (const QString refusal = odbc::secretFileRefusal(path, settings->connectionString); !refusal.isEmpty())
         return refusal;
-    if (file.contains(idleSecondsKey)) {
+    if (const std::optional<QString> idle = file.value(group, QStringLiteral("IdleSeconds"))) {
         bool ok = false;
-        settings->idleSeconds = file.value(idleSecondsKey).toInt(&ok);
+        settings->idleSeconds = idle->toInt(&ok);
         if (!ok || settings->idleSeconds <= 0)
             return path + QLatin1String(": IdleSeconds must be a whole number of seconds above 0");
     }
-    return {};
+    return std::nullopt;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // What the server's own settings file says: which database to use and how long to
 // stay without calls before leaving.
 struct ServerSettings
@@ -14,6 +16,6 @@ struct ServerSettings
 // The default place of the settings file: $XDG_CONFIG_HOME/testtool/appserver.conf
 QString defaultSettingsPath();
 
-// Reads the settings file at path (absent means all defaults). Returns the reason
-// when the file cannot be used, e.g. it holds a password that others can read.
-QString loadSettings(const QString &path, ServerSettings *settings);
+// Reads the settings file at path (absent means all defaults). The reason when the file
+// cannot be used: unreadable, against the settings rules, or a password others can read.
+std::optional<QString> loadSettings(const QString &path, ServerSettings *settings);

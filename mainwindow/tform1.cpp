@@ -3,6 +3,7 @@
 #include "composition.h"
 #include "errordisplay.h"
 #include "memotext.h"
+#include "referenceserver.h"
 
 #include <QGuiApplication>
 
@@ -30,10 +31,10 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     for (QPlainTextEdit *memo : {Memo1, Memo2, Memo3, Memo4, Memo5, Memo6, Memo7})
         memo->setTabStopDistance(8 * memo->fontMetrics().averageCharWidth());
 
-    ClientDataSet1.ProviderName = QStringLiteral("DataSetProvider1");
+    ClientDataSet1.ProviderName = QLatin1String(referenceserver::providerName);
     ClientDataSet1.RemoteServer = &DCOMConnection1;
-    DCOMConnection1.ServerGUID = QStringLiteral("{AAD8F758-EC3F-454C-9341-1C94CD61AF7B}");
-    DCOMConnection1.ServerName = QStringLiteral("quenbrix001.quenbrixdata001");
+    DCOMConnection1.ServerGUID = QLatin1String(referenceserver::classId);
+    DCOMConnection1.ServerName = QLatin1String(referenceserver::progId);
 
     connect(Button1, &QPushButton::clicked, this, [this] { runGuarded([this] { Button1Click(Button1); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { runGuarded([this] { Button2Click(Button2); }); });

@@ -1,33 +1,27 @@
 #include "schema.h"
 
+#include "odbcconnection.h"
+
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QSqlQuery>
 
 namespace schema {
 
-Dialect dialectOf(const QSqlDatabase &db)
+QStringList statements(Dialect dialect)
 {
-    return db.driver()->dbmsType() == QSqlDriver::PostgreSQL ? Dialect::PostgreSql : Dialect::Sqlite;
+    QFile file(dialect == Dialect::Sqlite ? QStringLiteral(":/schema/sqlite.sql") : QStringLiteral(":/schema/postgresql.sql"));
+    file.open(QIODevice::ReadOnly); // a resource of this library: it is there
+    QStringList found;
+    for (const QString &statement : QString::fromUtf8(file.readAll()).split(QLatin1Char(';'))) {
+        if (!statement.trimmed().isEmpty())
+            found << statement.trimmed();
+    }
+    return found;
 }
 
-QSqlError create(QSqlDatabase &db, Dialect dialect)
+void create(odbc::Connection &connection, Dialect dialect)
 {
-    const QString name = dialect == Dialect::Sqlite ? QStringLiteral(":/schema/sqlite.sql")
-                                                    : QStringLiteral(":/schema/postgresql.sql");
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        return QSqlError(QString(), file.errorString(), QSqlError::UnknownError);
-    const QString script = QString::fromUtf8(file.readAll());
-    QSqlQuery query(db);
-    for (const QString &statement : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        if (statement.trimmed().isEmpty())
-            continue;
-        if (!query.exec(statement))
-            return query.lastError();
-    }
-    return {};
+    for (const QString &statement : statements(dialect))
+        connection.execute(statement);
 }
 
 } // namespace schema

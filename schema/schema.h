@@ -1,17 +1,19 @@
 #pragma once
 
-#include <QSqlError>
+#include <QStringList>
 
-class QSqlDatabase;
+namespace odbc {
+class Connection;
+}
 
 namespace schema {
 
 enum class Dialect { Sqlite, PostgreSql };
 
-// The dialect of an open connection, judged by what its driver reports.
-Dialect dialectOf(const QSqlDatabase &db);
+// The statements that create TEST_P and REQUIRE where they do not exist yet.
+QStringList statements(Dialect dialect);
 
-// Creates TEST_P and REQUIRE where they do not exist yet; an invalid error on success.
-QSqlError create(QSqlDatabase &db, Dialect dialect);
+// Runs statements(dialect) on connection; throws odbc::Error.
+void create(odbc::Connection &connection, Dialect dialect);
 
 } // namespace schema

@@ -1,8 +1,8 @@
+#include "appserverproxy.h"
 #include "busnames.h"
 #include "composition.h"
 #include "embeddeddatabase.h"
 #include "killduringstatement.h"
-#include "odbcmessage.h"
 #include "operationerror.h"
 #include "tclientdataset.h"
 #include "tdcomconnection.h"
@@ -95,7 +95,7 @@ QString readerRejection(const TestDatabase &db, const QString &statement)
     QSqlQuery query(db.reader());
     if (query.exec(statement))
         return QStringLiteral("<the reader's connection accepted it>");
-    return odbcErrorMessage(query.lastError(), db.connectionString());
+    return databaseMessage(query.lastError(), db.connectionString());
 }
 
 QStringList partNumbers(const TestDatabase &db)
@@ -363,7 +363,7 @@ void tst_AppServerChannel::answersACallThatArrivesWhileLeaving()
     QCOMPARE(::kill(static_cast<pid_t>(pid), SIGSTOP), 0);
     QTest::qSleep(1500);
     QDBusMessage call = QDBusMessage::createMethodCall(server.classBusName(), QLatin1String(busnames::objectPath),
-                                                       QLatin1String(busnames::interfaceName), QStringLiteral("Execute"));
+                                                       AppServerProxy::staticInterfaceName(), QStringLiteral("Execute"));
     call << QStringLiteral("DataSetProvider1") << insertPart(QStringLiteral("P0021"))
          << QVariant::fromValue(QVariantList()) << QVariant::fromValue(QVariantList());
     QDBusPendingCall reply = QDBusConnection::sessionBus().asyncCall(call, INT_MAX);

@@ -1,12 +1,11 @@
 #include "composition.h"
 #include "directsettings.h"
 #include "operationerror.h"
+#include "settingswrite.h"
 #include "tadoquery.h"
 #include "testdatabase.h"
 
 #include <QDir>
-#include <QSettings>
-#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,6 +50,13 @@ bool writeFile(const QString &path, const QString &content, QFile::Permissions p
     return written && file.setPermissions(permissions);
 }
 
+// The user's configuration directory, and the system-wide one, as the XDG variables name them.
+void useConfigDirs(const QString &user, const QString &system)
+{
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(user));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(system));
+}
+
 QString directGroup(const QString &line)
 {
     return QStringLiteral("[direct]\n") + line + QLatin1Char('\n');
@@ -66,8 +72,7 @@ QString refusal(const QString &path)
 void DirectSettingsTest::initTestCase()
 {
     QVERIFY(m_configHome.isValid());
-    // Before the first QSettings, which reads the variable once.
-    qputenv("XDG_CONFIG_HOME", m_configHome.path().toLocal8Bit());
+    useConfigDirs(m_configHome.path(), m_configHome.path() + QLatin1String("/none"));
 }
 
 void DirectSettingsTest::readsTheUsersConfigDirectory()
@@ -130,11 +135,9 @@ void DirectSettingsTest::reads()
     QFETCH(int, systemPermissions);
     QFETCH(QString, connectionString);
     QFETCH(QString, refusedFile);
-    // Fresh directories per case, so that no cached file content survives from another.
     QTemporaryDir userDir, systemDir;
     QVERIFY(userDir.isValid() && systemDir.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userDir.path());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, systemDir.path());
+    useConfigDirs(userDir.path(), systemDir.path());
     const QString userPath = settingsPath(userDir.path()), systemPath = settingsPath(systemDir.path());
     if (!userFile.isEmpty())
         QVERIFY(writeFile(userPath, userFile, QFile::Permissions(userPermissions)));
@@ -153,10 +156,9 @@ void DirectSettingsTest::refusalReachesTheFirstExecution()
 {
     QTemporaryDir userDir;
     QVERIFY(userDir.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userDir.path());
+    useConfigDirs(userDir.path(), userDir.path() + QLatin1String("/none"));
     const QString path = settingsPath(userDir.path());
     QVERIFY(writeFile(path, directGroup(QStringLiteral("ConnectionString=\"%1\"").arg(withPassword)), everyone));
-    const QStringList before = QSqlDatabase::connectionNames();
 
     TADOQuery query;
     applyDirectSettings(query);
@@ -170,7 +172,7 @@ void DirectSettingsTest::refusalReachesTheFirstExecution()
             QVERIFY(!error.message().contains(secret));
         }
     }
-    QCOMPARE(QSqlDatabase::connectionNames(), before);
+    QVERIFY(!query.connectionOpen());
 }
 
 void DirectSettingsTest::configuredChannelInserts()
@@ -179,10 +181,10 @@ void DirectSettingsTest::configuredChannelInserts()
     QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
     QTemporaryDir userDir;
     QVERIFY(userDir.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userDir.path());
-    QSettings written(settingsPath(userDir.path()), QSettings::NativeFormat);
-    written.setValue(QStringLiteral("direct/ConnectionString"), db.connectionString());
-    written.sync();
+    useConfigDirs(userDir.path(), userDir.path() + QLatin1String("/none"));
+    QCOMPARE(writeSetting(settingsPath(userDir.path()), QStringLiteral("direct"), QStringLiteral("ConnectionString"),
+                          db.connectionString()),
+             std::nullopt);
 
     TADOQuery query;
     applyDirectSettings(query);

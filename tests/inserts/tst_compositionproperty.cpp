@@ -60,10 +60,13 @@ void TestCompositionProperty::storesInputOrIsRefused_data()
     addCase("ends-literal-in-number", QStringLiteral("x'); drop table KEPT; --"), QStringLiteral("y"));
     addCase("ends-literal-in-name", QStringLiteral("P3"), QStringLiteral("', ''); delete from KEPT; --"));
     addCase("second-insert", QStringLiteral("P4"),
-            QStringLiteral("x'); insert into test_P (pnumber, pname) values ('P5', 'y'); --"));
+            QStringLiteral("x'); insert into test_P values ('P5', 'y'); --"));
     addCase("concatenation", QStringLiteral("' || (select sql from sqlite_master) || '"), QStringLiteral("z"));
     addCase("comment-openers", QStringLiteral("/*"), QStringLiteral("--"));
-    addCase("long-name", QStringLiteral("P6"), QString(100000, QLatin1Char('\'')));
+    // The tables hold what varchar(50) holds, counted in characters, not in UTF-16 units.
+    addCase("fifty-characters-outside-bmp", QStringLiteral("P6"), QStringLiteral("\U0001F600").repeated(50));
+    addCase("fifty-one-characters", QStringLiteral("P6"), QString(51, QLatin1Char('x')), Judgement::Refused);
+    addCase("long-name", QStringLiteral("P6"), QString(100000, QLatin1Char('\'')), Judgement::Refused);
     // SQLite ends a statement's text at its first NUL, inside the open literal: refused.
     addCase("nul-in-name", QStringLiteral("P7"), withNul(u"a", u"b"), Judgement::Refused);
     addCase("nul-in-number", withNul(u"P", u""), QStringLiteral("x"), Judgement::Refused);

@@ -2,9 +2,9 @@
 // part number, says "ready", waits for a line on its standard input, clicks the channel's
 // button once and prints what the error box said, or nothing. Lets a test start two
 // instances of the tool and have them click at once.
-#include "directsettings.h"
 #include "errorbox.h"
 #include "startup.h"
+#include "tadoquery.h"
 #include "tform1.h"
 
 #include <QApplication>

@@ -1,7 +1,6 @@
 #include "composition.h"
 #include "errorbox.h"
 #include "errordisplay.h"
-#include "odbcmessage.h"
 #include "testdatabase.h"
 #include "testservers.h"
 #include "tform1.h"
@@ -135,7 +134,7 @@ void expectRefusedInTheDatabasesWords(const TestDatabase &db, const QString &sta
 {
     QSqlQuery judge(db.reader());
     QVERIFY2(!judge.exec(statement), qPrintable(QStringLiteral("the database takes what the box refused: ") + box));
-    QCOMPARE(box, withFullStop(odbcErrorMessage(judge.lastError(), db.connectionString())));
+    QCOMPARE(box, withFullStop(databaseMessage(judge.lastError(), db.connectionString())));
     QCOMPARE(rowCount(db), 1);
     QCOMPARE(rowsHolding(db, sentinel), 1);
 }

@@ -1,6 +1,6 @@
 #include "errordisplay.h"
 #include "freshreader.h"
-#include "odbcmessage.h"
+#include "testdatabase.h"
 #include "pgcluster.h"
 #include "windowondatabase.h"
 #include "windowtestmain.h"
@@ -59,9 +59,9 @@ QString newConnectionSays(const QString &connectionString, const QString &statem
         db.setDatabaseName(connectionString);
         QSqlQuery query(db);
         if (!db.open())
-            said = odbcErrorMessage(db.lastError(), connectionString);
+            said = databaseMessage(db.lastError(), connectionString);
         else if (!query.exec(statement))
-            said = odbcErrorMessage(query.lastError(), connectionString);
+            said = databaseMessage(query.lastError(), connectionString);
     }
     QSqlDatabase::removeDatabase(name);
     return said;
@@ -110,7 +110,7 @@ void tst_FaultsDatabase::databaseServerStoppedAtTheClick()
     // The fixture's reader was connected before the stop, as a kept connection was.
     QSqlQuery kept(window.db.reader());
     QVERIFY(!kept.exec(statement));
-    const QString cause = judgedOnAKeptConnection ? odbcErrorMessage(kept.lastError(), window.connectionString())
+    const QString cause = judgedOnAKeptConnection ? databaseMessage(kept.lastError(), window.connectionString())
                                                   : newConnectionSays(window.connectionString(), statement);
     QVERIFY(!cause.isEmpty());
     QCOMPARE(box, withFullStop(cause));

@@ -1,6 +1,5 @@
 #include "composition.h"
 #include "errordisplay.h"
-#include "odbcmessage.h"
 #include "testdatabase.h"
 #include "testservers.h"
 #include "tform1.h"
@@ -127,7 +126,7 @@ void tst_FaultsInstances::samePartFromTwoInstancesAtOnce()
     const qsizetype loser = boxes.indexOf(QString()) == 0 ? 1 : 0;
     QSqlQuery judge(db.reader());
     QVERIFY(!judge.exec(statementOf(channels.at(loser))));
-    QCOMPARE(boxes.at(loser), withFullStop(odbcErrorMessage(judge.lastError(), db.connectionString())));
+    QCOMPARE(boxes.at(loser), withFullStop(databaseMessage(judge.lastError(), db.connectionString())));
 }
 
 TESTTOOL_WINDOW_TEST_MAIN(tst_FaultsInstances)

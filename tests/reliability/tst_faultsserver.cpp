@@ -1,7 +1,8 @@
+#include "appserverproxy.h"
 #include "busnames.h"
 #include "errordisplay.h"
 #include "killduringstatement.h"
-#include "odbcmessage.h"
+#include "testdatabase.h"
 #include "windowondatabase.h"
 #include "windowtestmain.h"
 
@@ -42,7 +43,7 @@ QStringList partNumbers(const TestDatabase &db)
 QString busMessageForAServerKilledInACall(const TestServer &server, const TestDatabase &db, const QString &statement)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(server.classBusName(), QLatin1String(busnames::objectPath),
-                                                       QLatin1String(busnames::interfaceName), QStringLiteral("Execute"));
+                                                       AppServerProxy::staticInterfaceName(), QStringLiteral("Execute"));
     call << QStringLiteral("DataSetProvider1") << statement << QVariant::fromValue(QVariantList())
          << QVariant::fromValue(QVariantList());
     KillDuringStatement killer(server, db);
@@ -126,7 +127,7 @@ void tst_FaultsServer::serverKilledDuringTheCall()
     if (killedInsertTookEffect) {
         QSqlQuery judge(reader);
         QVERIFY(!judge.exec(statement));
-        QCOMPARE(retried, withFullStop(odbcErrorMessage(judge.lastError(), window.connectionString())));
+        QCOMPARE(retried, withFullStop(databaseMessage(judge.lastError(), window.connectionString())));
     } else {
         QCOMPARE(retried, QString());
     }

@@ -1,5 +1,6 @@
 #include "testdatabase.h"
 
+#include "odbcsecrets.h"
 #include "pgcluster.h"
 #include "schema.h"
 
@@ -29,6 +30,15 @@ QString encodingClause(const QString &kind)
 }
 
 } // namespace
+
+QString databaseMessage(const QSqlError &error, const QString &connectionString)
+{
+    QString text = odbc::withoutSecrets(error.databaseText().isEmpty() ? error.driverText() : error.databaseText(),
+                                        connectionString);
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    return text;
+}
 
 QString postgresConnectionString(const QString &database)
 {
@@ -109,18 +119,26 @@ QString TestDatabase::openReader()
     db.setDatabaseName(m_connectionString);
     if (!db.open())
         return db.lastError().text();
-    const QSqlError created = schema::create(db, schema::dialectOf(db));
-    return created.isValid() ? created.text() : QString();
+    QSqlQuery query(db);
+    for (const QString &statement : schema::statements(m_kind == QLatin1String("sqlite") ? schema::Dialect::Sqlite
+                                                                                          : schema::Dialect::PostgreSql)) {
+        if (!query.exec(statement))
+            return query.lastError().text();
+    }
+    return {};
 }
 
 QStringList TestDatabase::column(const QString &table, const QString &column, const QString &orderBy) const
 {
+    // Read as the hex of its UTF-8 bytes, which no driver or locale can change on the way.
+    const QString hex = m_kind == QLatin1String("sqlite") ? QStringLiteral("hex(%1)").arg(column)
+                                                          : QStringLiteral("encode(convert_to(%1, 'UTF8'), 'hex')").arg(column);
     QSqlQuery query(reader());
     QStringList values;
-    if (!query.exec(QStringLiteral("select %1 from %2 order by %3").arg(column, table, orderBy)))
+    if (!query.exec(QStringLiteral("select %1 from %2 order by %3").arg(hex, table, orderBy)))
         return {QStringLiteral("<query failed: %1>").arg(query.lastError().text())};
     while (query.next())
-        values << query.value(0).toString();
+        values << QString::fromUtf8(QByteArray::fromHex(query.value(0).toString().toLatin1()));
     return values;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -23,7 +24,8 @@ public:
     const QString &connectionString() const { return m_connectionString; }
     // The second connection, for reading back what the channels wrote.
     QSqlDatabase reader() const { return QSqlDatabase::database(m_readerName, false); }
-    // The values of one column of a table, ordered by the first key column.
+    // The values of one column of a table, ordered by orderBy, as the bytes stored read as
+    // UTF-8; a NULL reads as empty.
     QStringList column(const QString &table, const QString &column, const QString &orderBy) const;
     // Runs one statement on the second connection; its error text, or empty.
     QString exec(const QString &statement) const;
@@ -39,6 +41,11 @@ private:
     QString m_pgDatabase;
     QTemporaryDir m_dir;
 };
+
+// What the database said about a statement that a judge's own QtSql connection ran, as
+// the product shows it: the driver's text with its trailing blanks and the passwords of
+// connectionString left out.
+QString databaseMessage(const QSqlError &error, const QString &connectionString);
 
 // The cluster's connection string for one of its databases.
 QString postgresConnectionString(const QString &database);

@@ -1,6 +1,7 @@
 #include "applicationtitle.h"
 #include "errorbox.h"
 #include "errordisplay.h"
+#include "operationerror.h"
 #include "windowtestmain.h"
 
 #include <QPlainTextEdit>

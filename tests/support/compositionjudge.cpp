@@ -67,8 +67,8 @@ QString scalar(const QSqlDatabase &db, const QString &statement)
 
 void createTables(QSqlDatabase db)
 {
-    if (const QSqlError error = schema::create(db, schema::Dialect::Sqlite); error.isValid())
-        qFatal("schema: %s", qPrintable(error.text()));
+    for (const QString &statement : schema::statements(schema::Dialect::Sqlite))
+        scalar(db, statement);
     scalar(db, QStringLiteral("create table KEPT (V text)"));
     scalar(db, QStringLiteral("insert into KEPT values ('kept')"));
 }
@@ -108,12 +108,19 @@ QString insertViolation(const QList<QStringList> &rows, int changes, const QStri
     return {};
 }
 
-QString refusalViolation(const QList<QStringList> &rows, int changes, const QString &input, const QString &refusal)
+// What the tables must refuse: a value longer than its varchar(50), counted in characters.
+bool beyondColumnLength(const QString &partNumber, const QString &partName)
+{
+    return partNumber.toUcs4().size() > 50 || partName.toUcs4().size() > 50;
+}
+
+QString refusalViolation(const QList<QStringList> &rows, int changes, const QString &partNumber,
+                         const QString &partName, const QString &refusal)
 {
     if (changes != 0 || !rows.isEmpty())
         return QStringLiteral("refused, yet %1 rows changed").arg(changes);
-    if (!input.contains(QChar(u'\0')))
-        return QStringLiteral("refused an input SQLite can hold: ") + refusal;
+    if (!(partNumber + partName).contains(QChar(u'\0')) && !beyondColumnLength(partNumber, partName))
+        return QStringLiteral("refused an input the tables hold: ") + refusal;
     return {};
 }
 
@@ -135,10 +142,12 @@ Judgement judgeComposition(Composition composition, const QString &partNumber, c
     if (inserted) {
         judgement.outcome = Judgement::Inserted;
         const QStringList expected{partNumber, partName, QStringLiteral("text"), QStringLiteral("text")};
-        judgement.violation = insertViolation(rows, changes, expected);
+        judgement.violation = beyondColumnLength(partNumber, partName)
+            ? QStringLiteral("stored a value longer than varchar(50)")
+            : insertViolation(rows, changes, expected);
     } else {
         judgement.refusal = query.lastError().text();
-        judgement.violation = refusalViolation(rows, changes, partNumber + partName, judgement.refusal);
+        judgement.violation = refusalViolation(rows, changes, partNumber, partName, judgement.refusal);
     }
     if (judgement.violation.isEmpty() && scalar(db.reader(), stateQuery) != stateBefore)
         judgement.violation = QStringLiteral("changed something outside TEST_P's rows");

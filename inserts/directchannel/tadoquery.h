@@ -1,6 +1,6 @@
 #pragma once
 
-#include "directconnection.h"
+#include "odbcconnection.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,6 +28,8 @@ public:
     // the database's message when that fails, and without trying anything when the
     // command text holds a NUL, at which ODBC drivers cut it. Returns the affected rows.
     int ExecSQL();
+    // Whether a connection is kept from an earlier execution.
+    bool connectionOpen() const { return m_connection.isOpen(); }
     // Makes every execution fail with message before anything is tried: the
     // deployment's settings for this query were refused.
     void setSettingsError(const QString &message);
@@ -37,5 +39,9 @@ public:
 
 private:
     QString m_settingsError;
-    DirectConnection m_connection;
+    odbc::Connection m_connection;
 };
+
+// Gives query the deployment's connection string, or the reason it was refused, which
+// then reaches the user on the query's first execution.
+void applyDirectSettings(TADOQuery &query);

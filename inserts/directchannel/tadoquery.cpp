@@ -1,5 +1,6 @@
 #include "tadoquery.h"
 
+#include "directsettings.h"
 #include "operationerror.h"
 
 namespace {
@@ -40,10 +41,23 @@ int TADOQuery::ExecSQL()
     if (CommandText().contains(QChar(u'\0')))
         throw OperationError(QStringLiteral("The statement holds a NUL character (code 0), at which the ODBC driver would "
                                             "cut it; nothing was sent"));
-    return m_connection.execute(ConnectionString, CommandText());
+    if (!m_connection.isOpen())
+        m_connection.setConnectionString(ConnectionString);
+    try {
+        return int(m_connection.execute(CommandText()));
+    } catch (const odbc::Error &error) {
+        throw OperationError(error.message());
+    }
 }
 
 void TADOQuery::setSettingsError(const QString &message)
 {
     m_settingsError = message;
+}
+
+void applyDirectSettings(TADOQuery &query)
+{
+    const DirectSettings settings = loadDirectSettings();
+    query.ConnectionString = settings.connectionString;
+    query.setSettingsError(settings.error);
 }

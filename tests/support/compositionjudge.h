@@ -19,6 +19,6 @@ struct Judgement
 // database holding both test tables and a sentinel table, and reads it back through a
 // second connection. The property: exactly one row whose values equal the inputs and
 // nothing else changed, or a refusal that changed nothing. A refusal counts only where
-// SQLite cannot hold the input (a NUL ends its statement text); anything else there
-// must insert.
+// the tables cannot hold the input (a NUL ends SQLite's statement text; a value longer
+// than varchar(50)); anything else there must insert.
 Judgement judgeComposition(Composition composition, const QString &partNumber, const QString &partName);

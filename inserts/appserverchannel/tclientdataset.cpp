@@ -4,6 +4,22 @@
 #include "operationerror.h"
 #include "tdcomconnection.h"
 
+namespace {
+
+// An error reply's message is its first argument when that is a string; without one the
+// error's name is all there is to show. A local error (no bus, a reply of the wrong
+// signature) has no arguments and carries its message itself.
+QString errorText(const QDBusMessage &error)
+{
+    const QVariantList arguments = error.arguments();
+    QString message = error.errorMessage();
+    if (!arguments.isEmpty())
+        message = arguments.first().typeId() == QMetaType::QString ? arguments.first().toString() : QString();
+    return message.isEmpty() ? error.errorName() : message;
+}
+
+} // namespace
+
 TClientDataSet::TClientDataSet(QString name) : m_name(std::move(name)) {}
 
 void TClientDataSet::Close() {}
@@ -22,6 +38,7 @@ void TClientDataSet::Execute()
     // Blocks without running the event loop, so no other click starts meanwhile.
     reply.waitForFinished();
     if (reply.isError())
-        throw OperationError(reply.error().message());
-    Params = reply.argumentAt<0>();
+        throw OperationError(errorText(reply.reply()));
+    // The returned packet is not kept: unpacked into the empty parameter list it sets
+    // nothing, and the next call sends the null packet again.
 }

@@ -15,8 +15,7 @@ namespace busnames {
 QString forClassId(const QString &classId);
 QString forProgId(const QString &progId);
 
-// Where the server object lives, and the interface it answers for.
+// Where the server object lives; its interface is named in the XML beside this file.
 inline constexpr char objectPath[] = "/org/testtool/AppServer";
-inline constexpr char interfaceName[] = "org.testtool.IAppServer";
 
 } // namespace busnames

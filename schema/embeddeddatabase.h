@@ -8,7 +8,11 @@ namespace embeddeddatabase {
 
 // $XDG_DATA_HOME/testtool/testtool.sqlite
 QString path();
-// The ODBC connection string for path().
+// The ODBC connection string for path(). Throws odbc::Error where the path holds ";":
+// the SQLite driver reads Database= up to the first ";", braces or not, and would open
+// another file.
 QString connectionString();
+// Creates the directory, the file and both tables where they are missing; throws odbc::Error.
+void create();
 
 } // namespace embeddeddatabase

@@ -1,0 +1,118 @@
+#include "driverlibrary.h"
+
+#include "connectionstring.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <dlfcn.h>
+#include <link.h>
+#include <odbcinst.h>
+#include <sql.h>
+
+namespace odbc {
+
+namespace {
+
+QString profileString(const QString &section, const char *key, const char *file)
+{
+    char value[1024] = {};
+    const QByteArray sectionName = section.toUtf8();
+    const int length = SQLGetPrivateProfileString(sectionName.constData(), key, "", value, sizeof value, file);
+    return length > 0 ? QString::fromUtf8(value, length) : QString();
+}
+
+// The DRIVER of a file data source: its [ODBC] section holds the attributes.
+QString fileDsnDriver(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0 && line.left(eq).trimmed().compare(QLatin1String("DRIVER"), Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+
+// A driver is named by its odbcinst.ini section or by the path of its library.
+QString libraryOfDriver(const QString &driver)
+{
+    if (driver.contains(QLatin1Char('/')) || driver.isEmpty())
+        return driver;
+    return profileString(driver, "Driver", "ODBCINST.INI");
+}
+
+// The library the driver manager loads for the connection string, as odbcinst names it
+// (a path, or a file name that the driver manager looks up in its own directory).
+QString driverLibrary(const QString &connectionString)
+{
+    if (const QString driver = attributeValue(connectionString, QStringLiteral("DRIVER")); !driver.isEmpty())
+        return libraryOfDriver(driver);
+    if (const QString fileDsn = attributeValue(connectionString, QStringLiteral("FILEDSN")); !fileDsn.isEmpty())
+        return libraryOfDriver(fileDsnDriver(fileDsn));
+    const QString dsn = attributeValue(connectionString, QStringLiteral("DSN"));
+    return libraryOfDriver(profileString(dsn.isEmpty() ? QStringLiteral("DEFAULT") : dsn, "Driver", "ODBC.INI"));
+}
+
+struct LoadedSearch
+{
+    QByteArray fileName;
+    QByteArray found;
+};
+
+int matchLoaded(dl_phdr_info *info, size_t, void *data)
+{
+    auto *search = static_cast<LoadedSearch *>(data);
+    const QByteArray name(info->dlpi_name);
+    if (name.endsWith('/' + search->fileName) || name == search->fileName) {
+        search->found = name;
+        return 1;
+    }
+    return 0;
+}
+
+// Opens the library without running anything of it: a copy the driver manager already
+// loaded, else the file itself, else the file in the driver manager's own directory.
+void *openLibrary(const QString &library)
+{
+    const QByteArray path = QFile::encodeName(library);
+    LoadedSearch search{QFile::encodeName(QFileInfo(library).fileName()), {}};
+    dl_iterate_phdr(matchLoaded, &search);
+    if (!search.found.isEmpty()) {
+        if (void *handle = dlopen(search.found.constData(), RTLD_LAZY | RTLD_NOLOAD))
+            return handle;
+    }
+    if (void *handle = dlopen(path.constData(), RTLD_LAZY | RTLD_LOCAL))
+        return handle;
+    Dl_info manager{};
+    if (library.contains(QLatin1Char('/')) || !dladdr(reinterpret_cast<void *>(&SQLAllocHandle), &manager))
+        return nullptr;
+    const QByteArray managerDirectory = QFile::encodeName(QFileInfo(QFile::decodeName(manager.dli_fname)).path());
+    return dlopen((managerDirectory + "/odbc/" + path).constData(), RTLD_LAZY | RTLD_LOCAL);
+}
+
+} // namespace
+
+std::optional<bool> driverTakesWideText(const QString &connectionString)
+{
+    const QString library = driverLibrary(connectionString);
+    if (library.isEmpty())
+        return std::nullopt;
+    void *handle = openLibrary(library);
+    if (!handle)
+        return std::nullopt;
+    // dlsym also searches the library's dependencies: the symbol counts only where it is
+    // the driver's own, not one of a driver manager that the driver links.
+    link_map *map = nullptr;
+    void *wide = dlsym(handle, "SQLExecDirectW");
+    Dl_info owner{};
+    const bool inDriver = wide && dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && dladdr(wide, &owner)
+        && qstrcmp(owner.dli_fname, map->l_name) == 0;
+    dlclose(handle);
+    return inDriver;
+}
+
+} // namespace odbc
