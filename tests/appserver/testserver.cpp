@@ -1,6 +1,8 @@
 #include "testserver.h"
 
+#include "appserverproxy.h"
 #include "busnames.h"
+#include "referenceserver.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -67,4 +69,14 @@ bool TestServer::waitUntilGone() const
     return QTest::qWaitFor([&] {
         return !bus->isServiceRegistered(classBusName()).value() && !bus->isServiceRegistered(progBusName()).value();
     }, 30000);
+}
+
+QString TestServer::execute(const QString &statement) const
+{
+    AppServerProxy server(classBusName(), QLatin1String(busnames::objectPath), QDBusConnection::sessionBus());
+    server.setTimeout(60000);
+    QDBusPendingReply<QVariantList, QVariantList> reply =
+        server.Execute(QLatin1String(referenceserver::providerName), statement, QVariantList(), QVariantList());
+    reply.waitForFinished();
+    return reply.isError() ? reply.error().message() : QString();
 }

@@ -36,6 +36,9 @@ public:
     bool kill();
     // Waits until no process owns the class identifier's name.
     bool waitUntilGone() const;
+    // Runs statement through the server's provider directly, not through the window;
+    // the message of its error reply, empty when it succeeded.
+    QString execute(const QString &statement) const;
 
 private:
     TestServerIdentity m_identity;

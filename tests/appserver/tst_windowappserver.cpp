@@ -3,6 +3,7 @@
 #include "errordisplay.h"
 #include "killduringstatement.h"
 #include "odbcmessage.h"
+#include "secondservers.h"
 #include "testdatabase.h"
 #include "testservers.h"
 #include "tform1.h"
@@ -15,30 +16,32 @@
 #include <QTest>
 #include <QTimer>
 
-// "ClientDataSet  ADD" in the real window, through the reference server that the
-// suite's bus starts from the window's stored settings, on SQLite and on PostgreSQL.
+// "ClientDataSet  ADD" in the real window, on SQLite and on PostgreSQL, through the
+// reference server that the suite's bus starts from the window's stored settings, and
+// through the second server, written from the interface page alone: the same rows and
+// the same boxes from both.
 class tst_WindowAppServer : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void firstClickStartsServerAndSecondReusesIt_data() { addDatabaseKinds(); }
+    void firstClickStartsServerAndSecondReusesIt_data() { addCases(); }
     void firstClickStartsServerAndSecondReusesIt();
-    void insertsTheFreeStatementWithItsLineBreak_data() { addDatabaseKinds(); }
+    void insertsTheFreeStatementWithItsLineBreak_data() { addCases(); }
     void insertsTheFreeStatementWithItsLineBreak();
-    void showsTheDuplicateKeyMessage_data() { addDatabaseKinds(); }
+    void showsTheDuplicateKeyMessage_data() { addCases(); }
     void showsTheDuplicateKeyMessage();
-    void showsTheBusMessageForAnUnregisteredClass_data() { addDatabaseKinds(); }
+    void showsTheBusMessageForAnUnregisteredClass_data() { addCases(); }
     void showsTheBusMessageForAnUnregisteredClass();
-    void worksAgainAfterTheServerWasKilled_data() { addDatabaseKinds(); }
+    void worksAgainAfterTheServerWasKilled_data() { addCases(); }
     void worksAgainAfterTheServerWasKilled();
-    void worksAgainAfterTheServerDiedDuringAClick_data() { addDatabaseKinds(); }
+    void worksAgainAfterTheServerDiedDuringAClick_data() { addCases(); }
     void worksAgainAfterTheServerDiedDuringAClick();
-    void showsTheServersMessageForAnEmptyStatement_data() { addDatabaseKinds(); }
+    void showsTheServersMessageForAnEmptyStatement_data() { addCases(); }
     void showsTheServersMessageForAnEmptyStatement();
 
 private:
-    static void addDatabaseKinds();
+    static void addCases();
 };
 
 namespace {
@@ -58,23 +61,34 @@ QString addPart(TForm1 &form, const QString &number)
 
 } // namespace
 
-// The reference server as the window's stored settings reach it, reading the settings
-// that point it at the case's database.
+// The case's server, reading the settings that point it at the case's database: the
+// reference server as the window's stored settings reach it, or the second server, to
+// which the window is pointed.
 #define START_CASE(db, server, form)                                                                         \
     QFETCH(QString, kind);                                                                                  \
+    QFETCH(bool, reference);                                                                                \
     TestDatabase db(kind);                                                                                  \
     QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));                                       \
-    TestServer server(referenceServer());                                                                   \
+    TestServer server(reference ? referenceServer() : secondServer(QStringLiteral("plain")).identity);     \
     QVERIFY(server.configure(db.connectionString()));                                                      \
     TForm1 form;                                                                                            \
+    if (!reference) {                                                                                       \
+        form.DCOMConnection1.ServerGUID = server.identity().classId;                                        \
+        form.DCOMConnection1.ServerName = server.identity().progId;                                         \
+    }                                                                                                       \
     form.show();                                                                                            \
     QVERIFY(QTest::qWaitForWindowExposed(&form))
 
-void tst_WindowAppServer::addDatabaseKinds()
+void tst_WindowAppServer::addCases()
 {
+    QTest::addColumn<bool>("reference");
     QTest::addColumn<QString>("kind");
-    QTest::newRow("sqlite") << QStringLiteral("sqlite");
-    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+    for (const bool reference : {true, false}) {
+        for (const char *kind : {"sqlite", "postgresql"}) {
+            QTest::addRow("%s/%s", reference ? "reference" : "second", kind)
+                << reference << QString::fromLatin1(kind);
+        }
+    }
 }
 
 void tst_WindowAppServer::firstClickStartsServerAndSecondReusesIt()
@@ -107,7 +121,10 @@ void tst_WindowAppServer::showsTheDuplicateKeyMessage()
     QVERIFY(!reader.exec(statement));
     const QString duplicateKey = odbcErrorMessage(reader.lastError(), db.connectionString());
 
-    QCOMPARE(addPart(form, QStringLiteral("P0002")), withFullStop(duplicateKey));
+    // The server's own message, unchanged; whatever a server adds, the database's text is in it.
+    const QString shown = addPart(form, QStringLiteral("P0002"));
+    QCOMPARE(shown, withFullStop(server.execute(statement)));
+    QVERIFY2(shown.contains(duplicateKey), qPrintable(shown));
     QCOMPARE(form.Memo2->toPlainText(), statement + QLatin1Char('\n'));
     QCOMPARE(partNumbers(db), QStringList{QStringLiteral("P0002")});
 }
