@@ -388,11 +388,13 @@ void tst_AppServerChannel::reconnectsAfterTheDatabaseRestarted()
     QString error;
     QVERIFY2(restartPostgres(&error), qPrintable(error));
 
-    // The first statement finds the server's connection dropped and reports that;
-    // the server then connects again for the next one.
-    QVERIFY(channel.execute(insertPart(QStringLiteral("P0017"))).has_value());
+    // The first statement finds the server's connection dropped, certainly undone: the
+    // server connects again and runs it once more, once.
+    CHECK_SUCCEEDS(channel.execute(insertPart(QStringLiteral("P0017"))));
     CHECK_SUCCEEDS(channel.execute(insertPart(QStringLiteral("P0018"))));
-    QVERIFY(partNumbersReadAfresh(db).contains(QStringLiteral("P0018")));
+    const QStringList stored = partNumbersReadAfresh(db);
+    QCOMPARE(stored.count(QStringLiteral("P0017")), 1);
+    QVERIFY(stored.contains(QStringLiteral("P0018")));
 }
 
 void tst_AppServerChannel::neverReturnsThePassword()

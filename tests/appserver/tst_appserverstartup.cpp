@@ -62,9 +62,9 @@ void tst_AppServerStartup::refusesToStart_data()
     QTest::newRow("password-readable-by-others")
         << withPassword << QString() << true << QString() << false
         << QStringList{QStringLiteral("%1 holds a password"), QStringLiteral("chmod 600 %1")};
-    QTest::newRow("connection-string-unquoted") << QStringLiteral("Driver=SQLite3,Database=/tmp/x") << QString() << false
-                                                << QString() << false
-                                                << QStringList{QStringLiteral("%1: ConnectionString must be written in double quotes")};
+    QTest::newRow("quote-left-open") << QStringLiteral("\"Driver=SQLite3,Database=/tmp/x") << QString() << false
+                                     << QString() << false
+                                     << QStringList{QStringLiteral("%1, line 2: ConnectionString: the closing double quote is missing")};
     QTest::newRow("idle-time-not-a-number") << sqlite << QStringLiteral("soon") << false << QString() << false
                                             << QStringList{QStringLiteral("%1: IdleSeconds must be")};
     QTest::newRow("idle-time-zero") << sqlite << QStringLiteral("0") << false << QString() << false

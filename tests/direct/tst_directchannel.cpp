@@ -5,7 +5,6 @@
 #include "testdatabase.h"
 
 #include <QFile>
-#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -126,13 +125,11 @@ void DirectChannelTest::keepsItsConnection()
     QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
     TADOQuery query;
     query.ConnectionString = db.connectionString();
-    const QStringList before = QSqlDatabase::connectionNames();
-
     QCOMPARE(execute(query, QStringLiteral("create temporary table kept_check (x integer)")), QString());
     QCOMPARE(execute(query, QStringLiteral("insert into kept_check values (1)")), QString());
     QCOMPARE(execute(query, insertStatement(QStringLiteral("P0001"))), QString());
 
-    QCOMPARE(QSqlDatabase::connectionNames().size(), before.size() + 1);
+    QVERIFY(query.connectionOpen());
     QCOMPARE(db.column(QStringLiteral("TEST_P"), QStringLiteral("PNUMBER"), QStringLiteral("PNUMBER")),
              QStringList{QStringLiteral("P0001")});
 }
@@ -174,12 +171,11 @@ void DirectChannelTest::missingConnectionTriesNothing_data()
 void DirectChannelTest::missingConnectionTriesNothing()
 {
     QFETCH(QString, statement);
-    const QStringList before = QSqlDatabase::connectionNames();
     TADOQuery query;
 
     QCOMPARE(execute(query, statement), QStringLiteral("Missing Connection or ConnectionString"));
     QCOMPARE(execute(query, statement), QStringLiteral("Missing Connection or ConnectionString"));
-    QCOMPARE(QSqlDatabase::connectionNames(), before);
+    QVERIFY(!query.connectionOpen());
 }
 
 void DirectChannelTest::failureGivesDriverMessage_data()
@@ -222,7 +218,6 @@ void DirectChannelTest::failureGivesDriverMessage()
     QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
     TADOQuery query;
     query.ConnectionString = connectionString.isEmpty() ? db.connectionString() : connectionString;
-    const QStringList before = QSqlDatabase::connectionNames();
 
     const QString message = execute(query, statement);
 
@@ -231,8 +226,7 @@ void DirectChannelTest::failureGivesDriverMessage()
     QVERIFY2(!message.contains(wrongPassword), qPrintable(message));
     QVERIFY2(postgresPassword().isEmpty() || !message.contains(postgresPassword()), qPrintable(message));
     QCOMPARE(db.column(QStringLiteral("TEST_P"), QStringLiteral("PNUMBER"), QStringLiteral("PNUMBER")), QStringList());
-    const int kept = connectionString.isEmpty() ? 1 : 0; // a failed open keeps nothing
-    QCOMPARE(QSqlDatabase::connectionNames().size(), before.size() + kept);
+    QCOMPARE(query.connectionOpen(), connectionString.isEmpty()); // a failed open keeps nothing
 }
 
 void DirectChannelTest::failedOpenIsTriedAfresh_data()

@@ -6,7 +6,6 @@
 #include "testdatabase.h"
 #include "windowtestmain.h"
 
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -121,14 +120,13 @@ void DirectWindowTest::duplicatePartNumber()
 
 void DirectWindowTest::storedConfigurationTriesNothing()
 {
-    const QStringList connectionsBefore = QSqlDatabase::connectionNames();
     TForm1 window;
 
     for (int click = 0; click < 2; ++click) {
         QCOMPARE(clickAdoAdd(window), QStringLiteral("Missing Connection or ConnectionString."));
         QCOMPARE(memoEntries(window), loggedFor(composeDirectStatement(window.Edit1->text(), window.Edit2->text())));
     }
-    QCOMPARE(QSqlDatabase::connectionNames(), connectionsBefore);
+    QVERIFY(!window.ADOQuery1.connectionOpen());
 }
 
 void DirectWindowTest::wrongPasswordStaysSecret()

@@ -2,11 +2,13 @@
 #include "freshreader.h"
 #include "testdatabase.h"
 #include "pgcluster.h"
+#include "schema.h"
 #include "windowondatabase.h"
 #include "windowtestmain.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QFile>
 #include <QTest>
 #include <QUuid>
 
@@ -22,6 +24,8 @@ private Q_SLOTS:
     void databaseServerStoppedAtTheClick();
     void sqliteFileLockedByAnotherConnection_data();
     void sqliteFileLockedByAnotherConnection();
+    void sqliteFileReplacedUnderTheOpenWindow_data();
+    void sqliteFileReplacedUnderTheOpenWindow();
 };
 
 namespace {
@@ -80,20 +84,17 @@ void tst_FaultsDatabase::databaseServerStoppedAtTheClick_data()
 {
     QTest::addColumn<QString>("channel");
     QTest::addColumn<bool>("connectedBefore");
-    // The server reports what its kept connection heard; a channel without one, and the
-    // direct channel, which tries once more on a new connection, hear the refusal.
-    QTest::addColumn<bool>("judgedOnAKeptConnection");
-    QTest::newRow("appserver-connection-kept") << QStringLiteral("appserver") << true << true;
-    QTest::newRow("appserver-first-click") << QStringLiteral("appserver") << false << false;
-    QTest::newRow("direct-connection-kept") << QStringLiteral("direct") << true << false;
-    QTest::newRow("direct-first-click") << QStringLiteral("direct") << false << false;
+    // Both sides hear the refusal: a kept connection that was dropped is opened afresh once.
+    QTest::newRow("appserver-connection-kept") << QStringLiteral("appserver") << true;
+    QTest::newRow("appserver-first-click") << QStringLiteral("appserver") << false;
+    QTest::newRow("direct-connection-kept") << QStringLiteral("direct") << true;
+    QTest::newRow("direct-first-click") << QStringLiteral("direct") << false;
 }
 
 void tst_FaultsDatabase::databaseServerStoppedAtTheClick()
 {
     QFETCH(QString, channel);
     QFETCH(bool, connectedBefore);
-    QFETCH(bool, judgedOnAKeptConnection);
     WindowOnDatabase window(QStringLiteral("postgresql"));
     QVERIFY2(window.setupError().isEmpty(), qPrintable(window.setupError()));
     QStringList expectedRows;
@@ -107,11 +108,7 @@ void tst_FaultsDatabase::databaseServerStoppedAtTheClick()
 
     const QString box = window.addPart(channel, QStringLiteral("P0002"));
     const QString statement = window.lastStatement(channel);
-    // The fixture's reader was connected before the stop, as a kept connection was.
-    QSqlQuery kept(window.db.reader());
-    QVERIFY(!kept.exec(statement));
-    const QString cause = judgedOnAKeptConnection ? databaseMessage(kept.lastError(), window.connectionString())
-                                                  : newConnectionSays(window.connectionString(), statement);
+    const QString cause = newConnectionSays(window.connectionString(), statement);
     QVERIFY(!cause.isEmpty());
     QCOMPARE(box, withFullStop(cause));
 
@@ -149,6 +146,45 @@ void tst_FaultsDatabase::sqliteFileLockedByAnotherConnection()
              QStringList({QStringLiteral("P0001"), QStringLiteral("P0002")}));
     QCOMPARE(window.db.column(QStringLiteral("REQUIRE"), QStringLiteral("RENUMBER"), QStringLiteral("RENUMBER")),
              QStringList());
+}
+
+void tst_FaultsDatabase::sqliteFileReplacedUnderTheOpenWindow_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<bool>("movedAway"); // else unlinked
+    for (const char *channel : {"appserver", "direct"}) {
+        QTest::addRow("%s-unlinked", channel) << QString::fromLatin1(channel) << false;
+        QTest::addRow("%s-moved-away", channel) << QString::fromLatin1(channel) << true;
+    }
+}
+
+// A connection kept on a file that was since unlinked or moved writes nowhere: the file
+// the connection string names now is opened once, and the row goes there.
+void tst_FaultsDatabase::sqliteFileReplacedUnderTheOpenWindow()
+{
+    QFETCH(QString, channel);
+    QFETCH(bool, movedAway);
+    WindowOnDatabase window(QStringLiteral("sqlite"));
+    QVERIFY2(window.setupError().isEmpty(), qPrintable(window.setupError()));
+    QCOMPARE(window.addPart(channel, QStringLiteral("P0001")), QString());
+    const QString path = window.db.connectionString().section(QLatin1String("Database="), 1).section(QLatin1Char(';'), 0, 0);
+    QVERIFY(movedAway ? QFile::rename(path, path + QLatin1String(".old")) : QFile::remove(path));
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase fresh = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        fresh.setDatabaseName(path);
+        QVERIFY(fresh.open());
+        QSqlQuery query(fresh);
+        for (const QString &statement : schema::statements(schema::Dialect::Sqlite))
+            QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(name);
+
+    QCOMPARE(window.addPart(channel, QStringLiteral("P0002")), QString());
+    QCOMPARE(window.addPart(channel, QStringLiteral("P0003")), QString());
+
+    QCOMPARE(partNumbersThroughNewConnection(window.connectionString()),
+             QStringList({QStringLiteral("P0002"), QStringLiteral("P0003")}));
 }
 
 TESTTOOL_WINDOW_TEST_MAIN(tst_FaultsDatabase)

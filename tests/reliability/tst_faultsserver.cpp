@@ -9,8 +9,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 
 #include <climits>
@@ -89,18 +87,17 @@ void tst_FaultsServer::serverWhoseExecutableIsMissing()
 
 void tst_FaultsServer::serverKilledDuringTheCall_data()
 {
+    // The server's statement runs in a transaction of its own: killed before the commit,
+    // it takes no effect on either database, though PostgreSQL finishes it once the lock
+    // is free.
     QTest::addColumn<QString>("kind");
-    // PostgreSQL finishes a killed server's insert once the lock is free; SQLite's
-    // insert dies with the server.
-    QTest::addColumn<bool>("killedInsertTookEffect");
-    QTest::newRow("sqlite") << QStringLiteral("sqlite") << false;
-    QTest::newRow("postgresql") << QStringLiteral("postgresql") << true;
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql");
 }
 
 void tst_FaultsServer::serverKilledDuringTheCall()
 {
     QFETCH(QString, kind);
-    QFETCH(bool, killedInsertTookEffect);
     WindowOnDatabase window(kind);
     QVERIFY2(window.setupError().isEmpty(), qPrintable(window.setupError()));
     // The reader's open transaction holds the key, so the server's insert waits for it.
@@ -122,15 +119,8 @@ void tst_FaultsServer::serverKilledDuringTheCall()
     QVERIFY(reader.rollback());
     QVERIFY(window.server.waitUntilGone());
 
-    // The same part again: stored once, whatever became of the killed inserts.
-    const QString retried = window.addPart(appServer, QStringLiteral("P0002"));
-    if (killedInsertTookEffect) {
-        QSqlQuery judge(reader);
-        QVERIFY(!judge.exec(statement));
-        QCOMPARE(retried, withFullStop(databaseMessage(judge.lastError(), window.connectionString())));
-    } else {
-        QCOMPARE(retried, QString());
-    }
+    // The same part again: stored once, since the killed insert never took effect.
+    QCOMPARE(window.addPart(appServer, QStringLiteral("P0002")), QString());
     QCOMPARE(partNumbers(window.db), QStringList{QStringLiteral("P0002")});
 }
 

@@ -79,10 +79,8 @@ bool configureServer(TestServer &server, const QString &fault, const QString &co
     const QString path = server.identity().settingsPath;
     if (fault == QLatin1String("refused-settings-file"))
         return QFile::setPermissions(path, readableByAll);
-    if (fault == QLatin1String("unquoted-settings")) { // "," splits an unquoted value: the server refuses it
-        const QString unquoted = QString(connectionString).replace(QLatin1Char(';'), QLatin1Char(','));
-        return writeFile(path, "[General]\nConnectionString=" + unquoted.toUtf8() + "\n", ownerOnly);
-    }
+    if (fault == QLatin1String("quote-left-open")) // the server refuses the file, naming the line, not the value
+        return writeFile(path, "[General]\nConnectionString=\"" + connectionString.toUtf8() + "\n", ownerOnly);
     return true;
 }
 
@@ -125,8 +123,8 @@ void tst_Secrets::passwordLeaksNowhere_data()
                                                   << QString();
     QTest::newRow("appserver-refused-settings-file")
         << QStringLiteral("appserver") << QStringLiteral("refused-settings-file") << QStringLiteral("holds a password");
-    QTest::newRow("appserver-unquoted-settings")
-        << QStringLiteral("appserver") << QStringLiteral("unquoted-settings") << QStringLiteral("double quotes");
+    QTest::newRow("appserver-quote-left-open")
+        << QStringLiteral("appserver") << QStringLiteral("quote-left-open") << QStringLiteral("closing double quote");
 }
 
 void tst_Secrets::passwordLeaksNowhere()
