@@ -2,6 +2,7 @@
 
 #include "appserverproxy.h"
 #include "operationerror.h"
+#include "statementtext.h"
 #include "tdcomconnection.h"
 
 namespace {
@@ -32,6 +33,9 @@ void TClientDataSet::Execute()
     if (CommandText.contains(QChar(u'\0')))
         throw OperationError(QStringLiteral("The statement holds a NUL character (code 0), which a D-Bus string cannot "
                                             "carry; nothing was sent"));
+    // D-Bus carries UTF-8, in which half a character would arrive as another one (U+FFFD).
+    if (const QString refusal = odbc::untransmittable(CommandText, odbc::TextPath::Wide); !refusal.isEmpty())
+        throw OperationError(refusal);
     // An empty parameter list travels as the null packet, the owner data as empty.
     QDBusPendingReply<QVariantList, QVariantList> reply =
         RemoteServer->AppServer().Execute(ProviderName, CommandText, Params, QVariantList());

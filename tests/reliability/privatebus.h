@@ -15,6 +15,8 @@ public:
     PrivateBus &operator=(const PrivateBus &) = delete;
 
     const QString &address() const { return m_address; }
+    // The daemon's environment, and so that of every server it starts; the test's own by default.
+    void setEnvironment(const QProcessEnvironment &environment) { m_daemon.setProcessEnvironment(environment); }
     // Starts a bus daemon that listens at the address; false with the reason in *error.
     bool start(QString *error);
     // Kills the daemon with SIGKILL, as a crash would, and waits until it is gone.

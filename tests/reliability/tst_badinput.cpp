@@ -12,8 +12,8 @@
 
 #include <algorithm>
 
-// Hostile part numbers and names typed into the real window and sent by both buttons:
-// the database stores exactly what was typed, or refuses it in its own words.
+// Hostile part numbers and names typed into the real window and sent by both buttons: each
+// row says what must come of it, stored exactly as typed or refused with which message.
 class tst_BadInput : public QObject
 {
     Q_OBJECT
@@ -40,11 +40,8 @@ QString nulRefusal(const QString &channel)
                          "nothing was sent.");
 }
 
-QString refusalFor(const QString &channel, const QString &partNumber, const QString &partName)
-{
-    const QChar nul(u'\0');
-    return partNumber.contains(nul) || partName.contains(nul) ? nulRefusal(channel) : QString();
-}
+const QString halfACharacter = QStringLiteral("The text holds U+D800, half of a character (an unpaired surrogate), "
+                                              "which no character encoding can carry; nothing was sent.");
 
 QString chars(std::initializer_list<char32_t> codes)
 {
@@ -54,11 +51,33 @@ QString chars(std::initializer_list<char32_t> codes)
     return text;
 }
 
+// What must come of an input: stored as typed, refused by the window before anything is
+// sent (with this whole message), or refused by the database (with these words in it).
+struct Outcome
+{
+    enum By { Stored, Window, Database } by = Stored;
+    QString words;
+};
+
+const Outcome stored;
+
+Outcome window(const QString &message)
+{
+    return {Outcome::Window, message};
+}
+
+Outcome database(const QString &words)
+{
+    return {Outcome::Database, words};
+}
+
 struct BadInput
 {
     const char *name;
     QString partNumber;
     QString partName;
+    Outcome sqlite = stored;
+    Outcome postgresql = stored;
 };
 
 QList<BadInput> chineseInputs()
@@ -67,9 +86,12 @@ QList<BadInput> chineseInputs()
             {"chinese-rare-characters", QStringLiteral("龜"), QStringLiteral("臺灣 繁體 鑫 龘")}};
 }
 
-QList<BadInput> badInputs()
+QList<BadInput> badInputs(const QString &channel)
 {
     const QString nul = chars({U'P', 0, U'1'});
+    // The embedded tables enforce varchar(50) as the target does.
+    const Outcome tooLongForSqlite = database(QStringLiteral("CHECK constraint failed: PNAME is longer than varchar(50)"));
+    const Outcome tooLongForPostgresql = database(QStringLiteral("value too long for type character varying(50)"));
     QList<BadInput> inputs{
         {"empty", QString(), QString()},
         {"blanks-only", QStringLiteral("   "), QStringLiteral(" ")},
@@ -78,12 +100,19 @@ QList<BadInput> badInputs()
         {"apostrophe-runs", QStringLiteral("''''"), QStringLiteral("a'''b''")},
         {"double-quotes", QStringLiteral("\"P\""), QStringLiteral("1\" \"\"")},
         {"backslashes", QStringLiteral("\\"), QStringLiteral("C:\\new\\table\\'")},
-        {"nul-inside", nul, chars({U'a', 0, U'b'})},
+        {"nul-inside", nul, chars({U'a', 0, U'b'}), window(nulRefusal(channel)), window(nulRefusal(channel))},
+        {"half-a-character", QStringLiteral("P-D800"), QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"),
+         window(halfACharacter), window(halfACharacter)},
         {"lone-cr", QStringLiteral("P\r1"), QStringLiteral("a\rb")},
         {"lone-lf", QStringLiteral("P\n1"), QStringLiteral("a\nb")},
         {"tabs", QStringLiteral("\tP\t1"), QStringLiteral("a\t\tb\t")},
-        {"name-100-kb", QStringLiteral("P-100K"), QString(100 * 1024, QLatin1Char('n'))},
-        {"name-10-mb", QStringLiteral("P-10M"), QString(10 * 1024 * 1024, QLatin1Char('m'))},
+        {"name-of-50-characters", QStringLiteral("P-50"), QString(50, QLatin1Char('n'))},
+        {"name-of-51-characters", QStringLiteral("P-51"), QString(51, QLatin1Char('n')), tooLongForSqlite,
+         tooLongForPostgresql},
+        {"name-100-kb", QStringLiteral("P-100K"), QString(100 * 1024, QLatin1Char('n')), tooLongForSqlite,
+         tooLongForPostgresql},
+        {"name-10-mb", QStringLiteral("P-10M"), QString(10 * 1024 * 1024, QLatin1Char('m')), tooLongForSqlite,
+         tooLongForPostgresql},
         {"outside-basic-plane", chars({0x1D11E}), chars({0x1F600, 0x1F004, U' ', 0x20000, 0x2A6D6})},
         {"right-to-left", QStringLiteral("שלום"), chars({0x202E}) + QStringLiteral("مرحبا 123")},
         {"second-statement", QStringLiteral("1'); drop table REQUIRE; --"), QStringLiteral("x'); delete from test_P; --")},
@@ -103,15 +132,24 @@ QString difference(const QString &held, const QString &typed)
         .arg(at - held.cbegin());
 }
 
-// How many rows hold exactly these values. The database compares (binary collation in
-// SQLite, C collation in PostgreSQL): reading 10 MB back through sqliteodbc takes minutes.
-int rowsHolding(const TestDatabase &db, const Row &row)
+// The hex of a column's stored UTF-8, which no driver or locale changes on the way.
+QString storedHex(const QString &kind, const QString &column)
+{
+    return kind == QLatin1String("sqlite") ? QStringLiteral("lower(hex(%1))").arg(column)
+                                           : QStringLiteral("encode(convert_to(%1, 'UTF8'), 'hex')").arg(column);
+}
+
+// How many rows hold exactly these values, compared by the database itself.
+int rowsHolding(const TestDatabase &db, const QString &kind, const Row &row)
 {
     QSqlQuery query(db.reader());
-    query.prepare(QStringLiteral("select count(*) from TEST_P where PNUMBER = ? and PNAME = ?"));
+    query.prepare(QStringLiteral("select count(*) from TEST_P where %1 = ? and %2 = ?")
+                      .arg(storedHex(kind, QStringLiteral("PNUMBER")), storedHex(kind, QStringLiteral("PNAME"))));
     // A null QString would bind as NULL, which equals nothing; the empty text was typed.
-    for (const QString &value : {row.first, row.second})
-        query.addBindValue(value.isNull() ? QStringLiteral("") : value);
+    for (const QString &value : {row.first, row.second}) {
+        const QString hex = QString::fromLatin1(value.toUtf8().toHex());
+        query.addBindValue(hex.isNull() ? QStringLiteral("") : hex);
+    }
     return query.exec() && query.next() ? query.value(0).toInt() : -1;
 }
 
@@ -121,25 +159,29 @@ int rowCount(const TestDatabase &db)
     return query.exec(QStringLiteral("select count(*) from TEST_P")) && query.next() ? query.value(0).toInt() : -1;
 }
 
-void expectStoredAsTyped(const TestDatabase &db, const Row &typed)
+void expectStoredAsTyped(const TestDatabase &db, const QString &kind, const Row &typed)
 {
     QCOMPARE(rowCount(db), 2);
-    QCOMPARE(rowsHolding(db, sentinel), 1);
-    QCOMPARE(rowsHolding(db, typed), 1);
+    QCOMPARE(rowsHolding(db, kind, sentinel), 1);
+    QCOMPARE(rowsHolding(db, kind, typed), 1);
 }
 
-// The judge: the same statement, run by the fixture's own connection, fails in the
-// same words that the box showed.
-void expectRefusedInTheDatabasesWords(const TestDatabase &db, const QString &statement, const QString &box)
+// Refused with the expected words, and the same statement, run by the fixture's own
+// connection, fails in the very words that the box showed.
+void expectRefusedInTheDatabasesWords(const TestDatabase &db, const QString &kind, const QString &statement,
+                                      const QString &box, const QString &words)
 {
+    QVERIFY2(box.contains(words), qPrintable(box.left(500)));
     QSqlQuery judge(db.reader());
-    QVERIFY2(!judge.exec(statement), qPrintable(QStringLiteral("the database takes what the box refused: ") + box));
+    QVERIFY2(!judge.exec(statement), qPrintable(QStringLiteral("the database takes what the box refused: ") + box.left(500)));
     QCOMPARE(box, withFullStop(databaseMessage(judge.lastError(), db.connectionString())));
     QCOMPARE(rowCount(db), 1);
-    QCOMPARE(rowsHolding(db, sentinel), 1);
+    QCOMPARE(rowsHolding(db, kind, sentinel), 1);
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Outcome)
 
 void tst_BadInput::storedAsTypedOrRefused_data()
 {
@@ -147,24 +189,25 @@ void tst_BadInput::storedAsTypedOrRefused_data()
     QTest::addColumn<QString>("channel");
     QTest::addColumn<QString>("partNumber");
     QTest::addColumn<QString>("partName");
-    // The window's own refusal, where it must refuse; empty where the database decides.
-    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<Outcome>("outcome");
     for (const char *kind : {"sqlite", "postgresql"}) {
         for (const QString &channel : channels) {
-            for (const BadInput &input : badInputs())
+            for (const BadInput &input : badInputs(channel))
                 QTest::addRow("%s-%s-%s", kind, qPrintable(channel), input.name)
                     << QString::fromLatin1(kind) << channel << input.partNumber << input.partName
-                    << refusalFor(channel, input.partNumber, input.partName);
+                    << (qstrcmp(kind, "sqlite") == 0 ? input.sqlite : input.postgresql);
         }
     }
+    // A database in a Big5-like encoding holds Traditional Chinese, and refuses the rest.
     const QString euctw = QStringLiteral("postgresql-euctw");
-    const QList<BadInput> beyondEucTw{{"emoji", QStringLiteral("E-1"), chars({U'鋼', 0x1F600})},
-                                      {"latin-accent", QStringLiteral("E-2"), QStringLiteral("鋼管 café")},
-                                      {"outside-basic-plane", QStringLiteral("E-3"), chars({0x20000})}};
+    const Outcome noEquivalent = database(QStringLiteral("has no equivalent in encoding \"EUC_TW\""));
+    const QList<BadInput> beyondEucTw{{"emoji", QStringLiteral("E-1"), chars({U'鋼', 0x1F600}), stored, noEquivalent},
+                                      {"latin-accent", QStringLiteral("E-2"), QStringLiteral("鋼管 café"), stored, noEquivalent},
+                                      {"outside-basic-plane", QStringLiteral("E-3"), chars({0x20000}), stored, noEquivalent}};
     for (const QString &channel : channels) {
         for (const BadInput &input : chineseInputs() + beyondEucTw)
             QTest::addRow("%s-%s-%s", qPrintable(euctw), qPrintable(channel), input.name)
-                << euctw << channel << input.partNumber << input.partName << QString();
+                << euctw << channel << input.partNumber << input.partName << input.postgresql;
     }
 }
 
@@ -174,7 +217,7 @@ void tst_BadInput::storedAsTypedOrRefused()
     QFETCH(QString, channel);
     QFETCH(QString, partNumber);
     QFETCH(QString, partName);
-    QFETCH(QString, refusal);
+    QFETCH(Outcome, outcome);
     TestDatabase db(kind);
     QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
     QCOMPARE(db.exec(QStringLiteral("insert into TEST_P (PNUMBER, PNAME) values ('SENTINEL', 'kept')")), QString());
@@ -194,18 +237,22 @@ void tst_BadInput::storedAsTypedOrRefused()
 
     QCOMPARE(db.reader().tables(), tables);
     QCOMPARE(db.column(QStringLiteral("REQUIRE"), QStringLiteral("RENUMBER"), QStringLiteral("RENUMBER")), QStringList());
-    if (!refusal.isEmpty()) {
-        QCOMPARE(box.text, refusal);
+    switch (outcome.by) {
+    case Outcome::Stored:
+        QVERIFY2(!box.shown, qPrintable(box.text.left(500)));
+        expectStoredAsTyped(db, kind, {partNumber, partName});
+        break;
+    case Outcome::Window:
+        QCOMPARE(box.text, outcome.words);
         QCOMPARE(rowCount(db), 1);
-        return;
+        break;
+    case Outcome::Database:
+        expectRefusedInTheDatabasesWords(db, kind,
+                                         direct ? composeDirectStatement(partNumber, partName)
+                                                : composeAppServerStatement(partNumber, partName),
+                                         box.text, outcome.words);
+        break;
     }
-    if (!box.shown) {
-        expectStoredAsTyped(db, {partNumber, partName});
-        return;
-    }
-    const QString statement = direct ? composeDirectStatement(partNumber, partName)
-                                     : composeAppServerStatement(partNumber, partName);
-    expectRefusedInTheDatabasesWords(db, statement, box.text);
 }
 
 TESTTOOL_WINDOW_TEST_MAIN(tst_BadInput)
