@@ -2,7 +2,6 @@
 #include "errorbox.h"
 #include "errordisplay.h"
 #include "killduringstatement.h"
-#include "odbcmessage.h"
 #include "secondservers.h"
 #include "testdatabase.h"
 #include "testservers.h"
@@ -119,7 +118,7 @@ void tst_WindowAppServer::showsTheDuplicateKeyMessage()
     const QString statement = form.ClientDataSet1.CommandText;
     QSqlQuery reader(db.reader());
     QVERIFY(!reader.exec(statement));
-    const QString duplicateKey = odbcErrorMessage(reader.lastError(), db.connectionString());
+    const QString duplicateKey = databaseMessage(reader.lastError(), db.connectionString());
 
     // The server's own message, unchanged; whatever a server adds, the database's text is in it.
     const QString shown = addPart(form, QStringLiteral("P0002"));
