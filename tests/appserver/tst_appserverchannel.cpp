@@ -14,6 +14,8 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -49,6 +51,8 @@ private Q_SLOTS:
     void reconnectsAfterTheDatabaseRestarted();
     void neverReturnsThePassword();
     void defaultsToTheEmbeddedDatabase();
+    void readsADataSource_data();
+    void readsADataSource();
 
 private:
     static void addDatabaseKinds();
@@ -434,4 +438,48 @@ void tst_AppServerChannel::defaultsToTheEmbeddedDatabase()
 }
 
 QTEST_GUILESS_MAIN(tst_AppServerChannel)
+void tst_AppServerChannel::readsADataSource_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::newRow("dsn") << QStringLiteral("DSN=testtool-server-dsn");
+    QTest::newRow("dsn-then-attributes") << QStringLiteral("DSN=testtool-server-dsn;Timeout=100;");
+    QTest::newRow("file-dsn") << QStringLiteral("FILEDSN=%1");
+}
+
+// The server hands the connection string to the driver manager as written: a data source
+// of the user's odbc.ini and a file data source reach the database as they do for the window.
+// The server is started here, as the bus would, with an odbc.ini of the test's own.
+void tst_AppServerChannel::readsADataSource()
+{
+    QFETCH(QString, form);
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
+    QTemporaryDir dir;
+    const QString database = db.connectionString().section(QLatin1String("Database="), 1).section(QLatin1Char(';'), 0, 0);
+    const auto write = [&](const QString &name, const QString &content) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(content.toUtf8()) >= 0;
+    };
+    QVERIFY(write(QStringLiteral("odbc.ini"), QStringLiteral("[testtool-server-dsn]\nDriver=SQLite3\nDatabase=%1\n").arg(database)));
+    QVERIFY(write(QStringLiteral("part.dsn"), QStringLiteral("[ODBC]\nDRIVER=SQLite3\nDatabase=%1\n").arg(database)));
+    QVERIFY(write(QStringLiteral("appserver.conf"),
+                  QStringLiteral("ConnectionString=") + form.arg(dir.filePath(QStringLiteral("part.dsn"))) + QLatin1Char('\n')));
+    const TestServerIdentity identity{QStringLiteral("{D5A7A500-7E57-4A11-9D0B-5E7F1CE00031}"), QStringLiteral("testtool.dsn"),
+                                      dir.filePath(QStringLiteral("appserver.conf"))};
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ODBCINI"), dir.filePath(QStringLiteral("odbc.ini")));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QStringLiteral(TESTTOOL_APPSERVER_EXECUTABLE),
+                  {QStringLiteral("--config"), identity.settingsPath, QStringLiteral("--class-id"), identity.classId,
+                   QStringLiteral("--prog-id"), identity.progId});
+    TestServer server(identity);
+    QTRY_VERIFY_WITH_TIMEOUT(server.ownerPid() != 0, 30000);
+
+    QCOMPARE(server.execute(insertPart(QStringLiteral("P0031"))), QString());
+    QCOMPARE(partNumbers(db), QStringList{QStringLiteral("P0031")});
+    QVERIFY(server.kill());
+}
+
 #include "tst_appserverchannel.moc"
