@@ -1,5 +1,6 @@
 #include "startup.h"
 #include "tadoquery.h"
+#include "tdcomconnection.h"
 #include "tform1.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
     setUpApplication();
     TForm1 Form1;
     applyDirectSettings(Form1.ADOQuery1);
+    applyAppServerSettings(Form1.DCOMConnection1);
     Form1.show();
     return app.exec();
 }

@@ -1,21 +1,28 @@
 #include "tdcomconnection.h"
 
 #include "appserverproxy.h"
+#include "appserversettings.h"
 #include "busnames.h"
 #include "operationerror.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 
+#include <atomic>
 #include <climits>
 
 namespace {
 
-// A connection of our own rather than QDBusConnection::sessionBus(), which keeps a
-// failed first attempt for the life of the process: a later click must try again.
-const QString busConnectionName = QStringLiteral("testtool-appserver-channel");
+// A connection of each object's own rather than QDBusConnection::sessionBus(), which keeps
+// a failed first attempt for the life of the process: a later click must try again. Under
+// a shared name, a second object would be handed the first one's bus, whatever its own is.
+QString newBusConnectionName()
+{
+    static std::atomic<int> count = 0;
+    return QStringLiteral("testtool-appserver-channel-%1").arg(++count);
+}
 
-QDBusConnection connectedBus()
+QDBusConnection connectedBus(const QString &busConnectionName)
 {
     QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, busConnectionName);
     if (bus.isConnected())
@@ -25,11 +32,26 @@ QDBusConnection connectedBus()
     throw OperationError(message);
 }
 
+// The bus the deployment configured. A program that the address starts (ssh) reports
+// its failure on its standard error, which the message then carries.
+QDBusConnection connectedBus(const QString &busConnectionName, const QString &address, ProgramErrors &programErrors)
+{
+    QDBusConnection bus = QDBusConnection::connectToBus(programErrors.capturingAddress(address), busConnectionName);
+    if (bus.isConnected())
+        return bus;
+    const QString message = programErrors.failureMessage(bus.lastError().message());
+    QDBusConnection::disconnectFromBus(busConnectionName);
+    throw OperationError(message);
+}
+
 } // namespace
 
-TDCOMConnection::TDCOMConnection(QString name) : m_name(std::move(name)) {}
+TDCOMConnection::TDCOMConnection(QString name) : m_name(std::move(name)), m_busConnectionName(newBusConnectionName()) {}
 
-TDCOMConnection::~TDCOMConnection() = default;
+TDCOMConnection::~TDCOMConnection()
+{
+    dropLostConnection();
+}
 
 bool TDCOMConnection::Connected() const
 {
@@ -50,7 +72,7 @@ void TDCOMConnection::dropLostConnection()
 {
     m_server.reset();
     // Else the next connectToBus() under this name would hand back the dead connection.
-    QDBusConnection::disconnectFromBus(busConnectionName);
+    QDBusConnection::disconnectFromBus(m_busConnectionName);
 }
 
 QString TDCOMConnection::serverBusName() const
@@ -64,8 +86,11 @@ QString TDCOMConnection::serverBusName() const
 
 void TDCOMConnection::connect()
 {
+    if (!m_settingsError.isEmpty())
+        throw OperationError(m_settingsError);
     const QString service = serverBusName();
-    QDBusConnection bus = connectedBus();
+    QDBusConnection bus = BusAddress.isEmpty() ? connectedBus(m_busConnectionName)
+                                               : connectedBus(m_busConnectionName, BusAddress, m_programErrors);
     // Starting the server here, as creating the server object would, makes an
     // unregistered or broken server a failed connection that the next click retries.
     const QDBusReply<void> started = bus.interface()->startService(service);
@@ -77,4 +102,16 @@ void TDCOMConnection::connect()
     // The server's answer is awaited however long the statement takes.
     server->setTimeout(INT_MAX);
     m_server = std::move(server);
+}
+
+void TDCOMConnection::setSettingsError(const QString &message)
+{
+    m_settingsError = message;
+}
+
+void applyAppServerSettings(TDCOMConnection &connection)
+{
+    const AppServerSettings settings = loadAppServerSettings();
+    connection.BusAddress = settings.busAddress;
+    connection.setSettingsError(settings.error);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "programerrors.h"
+
 #include <QString>
 
 #include <memory>
@@ -7,8 +9,8 @@
 class AppServerProxy;
 
 // The client's handle on the application server: which server to reach
-// (class identifier first, program identifier as fallback), reached on first use
-// and then held until the program ends.
+// (class identifier first, program identifier as fallback) on which bus, reached on
+// first use and then held until the program ends or the bus goes away.
 class TDCOMConnection
 {
 public:
@@ -24,8 +26,14 @@ public:
     // OperationError with the bus's message when the server cannot be reached.
     AppServerProxy &AppServer();
 
+    // Makes every connection attempt fail with message: the deployment's settings for
+    // the channel were refused.
+    void setSettingsError(const QString &message);
+
     QString ServerGUID;
     QString ServerName;
+    // The D-Bus address of the server's bus; empty for the session bus.
+    QString BusAddress;
 
 private:
     QString serverBusName() const;
@@ -33,5 +41,12 @@ private:
     void dropLostConnection();
 
     QString m_name;
+    QString m_busConnectionName;
+    QString m_settingsError;
+    ProgramErrors m_programErrors;
     std::unique_ptr<AppServerProxy> m_server;
 };
+
+// Gives connection the deployment's bus address, or the reason it was refused, which then
+// reaches the user on the first click.
+void applyAppServerSettings(TDCOMConnection &connection);
