@@ -5,16 +5,50 @@
 #include "referenceserver.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
+
+#include <csignal>
 
 namespace {
 
 const QString probeName = QStringLiteral("remote-bus-probe");
+
+// A plain message on a connection of the caller's own: callable from any thread.
+uint ownerPid(const QString &address, const QString &connectionName)
+{
+    uint pid = 0;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(address, connectionName);
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+            QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+            QStringLiteral("GetConnectionUnixProcessID"));
+        call << busnames::forClassId(QLatin1String(referenceserver::classId));
+        const QDBusReply<uint> reply = bus.call(call);
+        pid = reply.isValid() ? reply.value() : 0;
+    }
+    QDBusConnection::disconnectFromBus(connectionName);
+    return pid;
+}
+
+bool hasFileOpen(uint pid, const QString &file)
+{
+    const QString wanted = QFileInfo(file).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (fd.symLinkTarget() == wanted)
+            return true;
+    }
+    return false;
+}
 
 QByteArray busConfig(RemoteBus::Listen listen, const QString &socketPath)
 {
@@ -76,22 +110,9 @@ bool RemoteBus::start(QString *error)
     return true;
 }
 
-QStringList RemoteBus::partNumbers() const
-{
-    return partNumbersIn(m_dir.filePath(QStringLiteral("data/testtool/testtool.sqlite")));
-}
-
 uint RemoteBus::serverPid() const
 {
-    uint pid = 0;
-    {
-        QDBusConnection bus = QDBusConnection::connectToBus(m_address, probeName);
-        const QDBusReply<uint> reply
-            = bus.interface()->servicePid(busnames::forClassId(QLatin1String(referenceserver::classId)));
-        pid = reply.isValid() ? reply.value() : 0;
-    }
-    QDBusConnection::disconnectFromBus(probeName);
-    return pid;
+    return ownerPid(m_address, probeName);
 }
 
 bool RemoteBus::killServer()
@@ -118,4 +139,34 @@ QStringList partNumbersIn(const QString &path)
     }
     QSqlDatabase::removeDatabase(name);
     return numbers;
+}
+
+KillServerDuringStatement::KillServerDuringStatement(const RemoteBus &bus)
+    : m_thread(&KillServerDuringStatement::run, this, bus.address(), bus.databasePath())
+{
+}
+
+KillServerDuringStatement::~KillServerDuringStatement()
+{
+    killed();
+}
+
+bool KillServerDuringStatement::killed()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_killed;
+}
+
+void KillServerDuringStatement::run(QString address, QString database)
+{
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        const uint pid = ownerPid(address, QStringLiteral("remote-bus-killer"));
+        if (pid && hasFileOpen(pid, database)) {
+            m_killed = ::kill(pid_t(pid), SIGKILL) == 0;
+            return;
+        }
+        QThread::msleep(20);
+    }
 }

@@ -11,6 +11,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +35,7 @@ private Q_SLOTS:
     void nextClickConnectsAgainAfterTheSshConnectionWasCut();
     void nextClickConnectsAgainAfterSshdWasStoppedAndStarted();
     void nextClickStartsTheServerAgainAfterItWasKilled();
+    void showsTheBusMessageWhenTheServerDiesDuringAClick();
     void tcpAddressIsRefusedUnlessAllowed_data();
     void tcpAddressIsRefusedUnlessAllowed();
 
@@ -230,6 +233,37 @@ void tst_RemoteBus::nextClickStartsTheServerAgainAfterItWasKilled()
     QCOMPARE(sshProcess(), ssh);
     QCOMPARE(m_remote->partNumbers().filter(QStringLiteral("K000")),
         QStringList({QStringLiteral("K0001"), QStringLiteral("K0002")}));
+}
+
+void tst_RemoteBus::showsTheBusMessageWhenTheServerDiesDuringAClick()
+{
+    m_form->DCOMConnection1.BusAddress = sshAddress();
+    QCOMPARE(addPart(*m_form, QStringLiteral("X0001")), QString());
+    QVERIFY(m_remote->killServer());
+    const int ssh = sshProcess();
+
+    QString shown;
+    const QString lockName = QStringLiteral("remote-lock");
+    {
+        // The test's open write transaction makes the server's insert wait.
+        QSqlDatabase lock = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lockName);
+        lock.setDatabaseName(m_remote->databasePath());
+        QVERIFY(lock.open());
+        QSqlQuery begin(lock);
+        QVERIFY(begin.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        KillServerDuringStatement killer(*m_remote);
+        shown = addPart(*m_form, QStringLiteral("X0002"));
+        QVERIFY(killer.killed());
+        QVERIFY(QSqlQuery(lock).exec(QStringLiteral("ROLLBACK")));
+    }
+    QSqlDatabase::removeDatabase(lockName);
+    QVERIFY2(shown.startsWith(QLatin1String("Message recipient disconnected from message bus without replying")),
+        qPrintable(shown));
+
+    QCOMPARE(addPart(*m_form, QStringLiteral("X0003")), QString());
+    QCOMPARE(sshProcess(), ssh);
+    QCOMPARE(m_remote->partNumbers().filter(QStringLiteral("X000")),
+        QStringList({QStringLiteral("X0001"), QStringLiteral("X0003")}));
 }
 
 void tst_RemoteBus::tcpAddressIsRefusedUnlessAllowed_data()
