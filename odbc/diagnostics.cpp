@@ -15,37 +15,44 @@ struct Record
     QString text;
 };
 
-// One record, or nothing once the records are exhausted.
-bool readRecord(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT number, bool wide, Record *record)
+QString decoded(const SQLWCHAR *text, qsizetype length)
 {
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(text), length);
+}
+
+QString decoded(const SQLCHAR *text, qsizetype length)
+{
+    return fromNarrowText(reinterpret_cast<const char *>(text), length);
+}
+
+// One record through SQLGetDiagRec or SQLGetDiagRecW, asked again with room enough where
+// its text is longer than the first buffer; false once the records are exhausted.
+template <typename Char, typename GetDiagRec>
+bool readRecord(GetDiagRec getDiagRec, SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT number, Record *record)
+{
+    Char state[SQL_SQLSTATE_SIZE + 1] = {};
+    QVarLengthArray<Char, 512> text(512);
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
-    if (wide) {
-        SQLWCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
-        QVarLengthArray<SQLWCHAR, 512> text(512);
-        SQLRETURN r = SQLGetDiagRecW(handleType, handle, number, state, &native, text.data(), SQLSMALLINT(text.size()), &length);
-        if (SQL_SUCCEEDED(r) && length >= text.size()) {
-            text.resize(length + 1);
-            r = SQLGetDiagRecW(handleType, handle, number, state, &native, text.data(), SQLSMALLINT(text.size()), &length);
-        }
-        if (!SQL_SUCCEEDED(r))
-            return false;
-        record->state = QString::fromUtf16(reinterpret_cast<const char16_t *>(state));
-        record->text = QString::fromUtf16(reinterpret_cast<const char16_t *>(text.data()), qMin<qsizetype>(length, text.size() - 1));
-        return true;
-    }
-    SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
-    QVarLengthArray<SQLCHAR, 1024> text(1024);
-    SQLRETURN r = SQLGetDiagRec(handleType, handle, number, state, &native, text.data(), SQLSMALLINT(text.size()), &length);
+    SQLRETURN r = getDiagRec(handleType, handle, number, state, &native, text.data(), SQLSMALLINT(text.size()), &length);
     if (SQL_SUCCEEDED(r) && length >= text.size()) {
         text.resize(length + 1);
-        r = SQLGetDiagRec(handleType, handle, number, state, &native, text.data(), SQLSMALLINT(text.size()), &length);
+        r = getDiagRec(handleType, handle, number, state, &native, text.data(), SQLSMALLINT(text.size()), &length);
     }
     if (!SQL_SUCCEEDED(r))
         return false;
-    record->state = QString::fromLatin1(reinterpret_cast<const char *>(state));
-    record->text = fromNarrowText(reinterpret_cast<const char *>(text.data()), qMin<qsizetype>(length, text.size() - 1));
+    qsizetype stateLength = 0;
+    while (stateLength < SQL_SQLSTATE_SIZE && state[stateLength])
+        ++stateLength;
+    record->state = decoded(state, stateLength);
+    record->text = decoded(text.data(), qMin<qsizetype>(length, text.size() - 1));
     return true;
+}
+
+bool readRecord(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT number, bool wide, Record *record)
+{
+    return wide ? readRecord<SQLWCHAR>(SQLGetDiagRecW, handleType, handle, number, record)
+                : readRecord<SQLCHAR>(SQLGetDiagRec, handleType, handle, number, record);
 }
 
 // libpq ends its messages with a line break and some drivers with a blank: neither is
