@@ -181,7 +181,9 @@ def export_after_first_call(server, bus):
         nonlocal exported
         if message.get_path() == OBJECT_PATH and not exported:
             exported = True
-            GLib.idle_add(lambda: server.add_to_connection(bus, OBJECT_PATH))
+            # Ahead of the bus's own source, so that the next call (sent as soon as this
+            # one's error arrives) finds the object.
+            GLib.idle_add(lambda: server.add_to_connection(bus, OBJECT_PATH), priority=GLib.PRIORITY_HIGH)
         return dbus.lowlevel.HANDLER_RESULT_NOT_YET_HANDLED
     return turn_away
 
