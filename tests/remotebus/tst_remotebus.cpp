@@ -1,15 +1,12 @@
 #include "busaddress.h"
-#include "busnames.h"
 #include "errorbox.h"
 #include "processes.h"
-#include "referenceserver.h"
 #include "remotebus.h"
 #include "sshserver.h"
+#include "testservers.h"
 #include "tform1.h"
 #include "windowtestmain.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -51,6 +48,7 @@ private:
     std::unique_ptr<RemoteBus> m_remote;
     std::unique_ptr<SshServer> m_ssh;
     std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<TestServer> m_localServer;
 };
 
 namespace {
@@ -83,7 +81,9 @@ bool writeText(const QString &path, const QString &text)
 
 void tst_RemoteBus::initTestCase()
 {
-    // This test's settings files are its own, so that no other test reads its bus address.
+    // The suite's reference server reads the suite's settings; this test's settings files
+    // are its own, so that no other test reads its bus address.
+    m_localServer = std::make_unique<TestServer>(referenceServer());
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
     QVERIFY(QDir().mkpath(m_config.path() + QLatin1String("/testtool")));
@@ -110,13 +110,11 @@ int tst_RemoteBus::sshProcess()
 
 void tst_RemoteBus::clickInsertsIntoTheRemoteDatabaseOverOneSshConnection()
 {
-    // On the local bus first: the row goes to the local server's database, not the remote one.
+    // On the local bus first: the row goes to the local server's embedded database, not the remote one.
+    QVERIFY(m_localServer->configure(QString()));
     QCOMPARE(addPart(*m_form, QStringLiteral("L0001")), QString());
     QVERIFY(partNumbersIn(localDatabase()).contains(QStringLiteral("L0001")));
-    // Else it stays for its idle time, past the end of the test.
-    const QDBusReply<uint> localServer = QDBusConnection::sessionBus().interface()->servicePid(
-        busnames::forClassId(QLatin1String(referenceserver::classId)));
-    QVERIFY(localServer.isValid() && processes::killTree(int(localServer.value())));
+    QVERIFY(m_localServer->kill());
 
     // Set up as a user would, with the helper that writes the address.
     QProcess setup;
