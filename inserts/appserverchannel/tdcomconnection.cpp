@@ -7,6 +7,9 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QFile>
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <climits>
@@ -22,14 +25,30 @@ QString newBusConnectionName()
     return QStringLiteral("testtool-appserver-channel-%1").arg(++count);
 }
 
+// Where libdbus looks for the session bus: the address in the environment, else the
+// user's bus socket in the runtime directory.
+bool sessionBusAddressKnown()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QByteArray socketPath = QFile::encodeName(runtimeDir + QStringLiteral("/bus"));
+    struct stat status;
+    return !runtimeDir.isEmpty() && ::stat(socketPath.constData(), &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
 QDBusConnection connectedBus(const QString &busConnectionName)
 {
     QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, busConnectionName);
     if (bus.isConnected())
         return bus;
-    const QString message = bus.lastError().message();
+    // With neither, libdbus tries to autolaunch a bus through dbus-launch, and its failure
+    // ("dbus-launch terminated abnormally") names the wrong culprit.
+    const QString reason = sessionBusAddressKnown()
+        ? bus.lastError().message()
+        : QStringLiteral("there is no session bus. Start the tool with testtool-start, which starts one");
     QDBusConnection::disconnectFromBus(busConnectionName);
-    throw OperationError(message);
+    throw OperationError(QStringLiteral("Not connected to D-Bus server: ") + reason);
 }
 
 // The bus the deployment configured. A program that the address starts (ssh) reports
