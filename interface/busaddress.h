@@ -11,7 +11,8 @@
 // every byte of a value outside letters, digits and -_/.* is written as %XX.
 namespace busaddress {
 
-struct Entry {
+struct Entry
+{
     QString transport;
     // Unescaped, in the order of the address.
     QList<std::pair<QString, QString>> values;

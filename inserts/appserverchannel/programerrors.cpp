@@ -4,11 +4,14 @@
 
 #include <QFile>
 
+#include <sys/wait.h>
+
 namespace {
 
-// Sends the program's standard error, and the shell's own when the program cannot be
-// started, to the file; exec keeps the program the process that libdbus started.
-const QString captureScript = QStringLiteral("exec 2>\"$1\"; shift; exec \"$@\"");
+// Notes its process id, sends the program's standard error, and the shell's own when the
+// program cannot be started, to the file; exec keeps the program the process that libdbus
+// started.
+const QString captureScript = QStringLiteral("echo $$ >>\"$2\"; exec 2>\"$1\"; shift 2; exec \"$@\"");
 
 QString sshDestination(const QStringList &command)
 {
@@ -23,9 +26,11 @@ QString sshDestination(const QStringList &command)
 QString ProgramErrors::capturingAddress(const QString &address)
 {
     std::optional<QList<busaddress::Entry>> entries = busaddress::parse(address);
-    if (!entries || (!m_file.isOpen() && !m_file.open()))
+    if (!entries || (!m_file.isOpen() && !m_file.open()) || (!m_pidFile.isOpen() && !m_pidFile.open()))
         return address;
+    reapEnded();
     m_file.resize(0);
+    m_pidFile.resize(0);
     m_sshDestination.clear();
     bool wrapped = false;
     for (busaddress::Entry &entry : *entries) {
@@ -35,11 +40,26 @@ QString ProgramErrors::capturingAddress(const QString &address)
         if (m_sshDestination.isEmpty())
             m_sshDestination = sshDestination(command);
         entry = busaddress::exec(QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"), captureScript,
-                                     QStringLiteral("sh"), m_file.fileName()}
+                                     QStringLiteral("sh"), m_file.fileName(), m_pidFile.fileName()}
             + command);
         wrapped = true;
     }
     return wrapped ? busaddress::format(*entries) : address;
+}
+
+// libdbus never waits for the programs it starts: each one that ended would stay a zombie
+// until the window exits.
+void ProgramErrors::reapEnded()
+{
+    QFile pids(m_pidFile.fileName());
+    if (pids.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : pids.readAll().split('\n')) {
+            const int pid = line.toInt();
+            if (pid > 0 && !m_started.contains(pid))
+                m_started << pid;
+        }
+    }
+    m_started.removeIf([](int pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
 QString ProgramErrors::failureMessage(const QString &busMessage) const

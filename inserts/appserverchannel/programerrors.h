@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryFile>
@@ -9,7 +10,8 @@
 // connection that closed; ssh says why ("Permission denied", "Host key verification
 // failed"). Each program runs under /bin/sh with its standard error sent to a file of
 // ours, emptied at each attempt and read when the attempt fails.
-class ProgramErrors {
+class ProgramErrors
+{
 public:
     // The address to connect to in place of address: its unixexec: entries run their
     // command through the shell. Unchanged when it starts no program, or cannot be parsed.
@@ -19,7 +21,12 @@ public:
     QString failureMessage(const QString &busMessage) const;
 
 private:
+    void reapEnded();
+
     QTemporaryFile m_file;
+    // Where the shell writes its process id, which the program keeps.
+    QTemporaryFile m_pidFile;
+    QList<int> m_started;
     // The destination of an ssh command of the address, for the advice.
     QString m_sshDestination;
 };

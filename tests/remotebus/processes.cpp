@@ -10,7 +10,8 @@ namespace processes {
 
 namespace {
 
-struct Status {
+struct Status
+{
     QString name;
     char state = 0;
     int parent = 0;

@@ -14,7 +14,8 @@ QStringList partNumbersIn(const QString &path);
 // The session bus of the user on the server host: a dbus-daemon of the test's own that
 // activates the built reference server, which keeps its embedded database in this
 // host's own data directory, as the package installed there would.
-class RemoteBus {
+class RemoteBus
+{
 public:
     // Where the bus listens: at runtimeDir()/bus, or on a TCP port of 127.0.0.1 for
     // anonymous clients.
@@ -47,7 +48,8 @@ private:
 // Kills the bus's server from a thread of its own while it runs a statement: the test's
 // call blocks the main thread. A fresh server opens its database only inside its first
 // statement, which must wait on a lock that the test holds, so that it cannot finish first.
-class KillServerDuringStatement {
+class KillServerDuringStatement
+{
 public:
     explicit KillServerDuringStatement(const RemoteBus &bus);
     ~KillServerDuringStatement();

@@ -8,7 +8,8 @@
 // The server host's OpenSSH server: an sshd of the test's own on 127.0.0.1 and a free
 // port, with a host key and one authorized client key made here. Its sessions find the
 // user's bus in runtimeDir, as pam_systemd's XDG_RUNTIME_DIR points a login there.
-class SshServer {
+class SshServer
+{
 public:
     explicit SshServer(const QString &runtimeDir);
     ~SshServer();

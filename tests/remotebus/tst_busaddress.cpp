@@ -10,7 +10,8 @@
 
 // The SSH form of the bus address as libdbus reads it, and the [appserver] settings that
 // carry an address to the window, with the refusal of unencrypted TCP.
-class tst_BusAddress : public QObject {
+class tst_BusAddress : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

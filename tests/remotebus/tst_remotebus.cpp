@@ -18,7 +18,8 @@
 // "ClientDataSet  ADD" in the real window, with the application server on another host:
 // a real sshd on loopback, real ssh, systemd-stdio-bridge, and a bus of the "server host"
 // that activates the reference server with its own embedded database.
-class tst_RemoteBus : public QObject {
+class tst_RemoteBus : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -196,6 +197,8 @@ void tst_RemoteBus::nextClickConnectsAgainAfterTheSshConnectionWasCut()
     QCOMPARE(addPart(*m_form, QStringLiteral("C0002")), QString());
     const int again = sshProcess();
     QVERIFY(again != 0 && again != cut);
+    // Reaped, not left a zombie until the window exits.
+    QVERIFY(!QFile::exists(QStringLiteral("/proc/%1").arg(cut)));
     QCOMPARE(m_remote->partNumbers().filter(QStringLiteral("C000")),
         QStringList({QStringLiteral("C0001"), QStringLiteral("C0002")}));
 }

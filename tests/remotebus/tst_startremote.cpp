@@ -10,7 +10,8 @@
 
 // testtool-start with the application server on another host: it writes the SSH form for
 // the host, and starts no local bus for a window whose channel does not use one.
-class tst_StartRemote : public QObject {
+class tst_StartRemote : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
