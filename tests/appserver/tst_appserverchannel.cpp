@@ -102,11 +102,6 @@ QString readerRejection(const TestDatabase &db, const QString &statement)
     return databaseMessage(query.lastError(), db.connectionString());
 }
 
-QStringList partNumbers(const TestDatabase &db)
-{
-    return db.column(QStringLiteral("TEST_P"), QStringLiteral("PNUMBER"), QStringLiteral("PNUMBER"));
-}
-
 // The part numbers read through a connection opened now, after the reader's was dropped.
 QStringList partNumbersReadAfresh(const TestDatabase &db)
 {
@@ -166,7 +161,7 @@ void tst_AppServerChannel::firstCallStartsServerAndLaterCallsReuseIt()
     CHECK_SUCCEEDS(channel.execute(insertPart(QStringLiteral("P0003"))));
     QCOMPARE(server.ownerPid(), firstServer);
 
-    QCOMPARE(partNumbers(db),
+    QCOMPARE(db.partNumbers(),
              QStringList({QStringLiteral("P0002"), QStringLiteral("P0003")}));
     QCOMPARE(db.column(QStringLiteral("TEST_P"), QStringLiteral("PNAME"), QStringLiteral("PNUMBER")),
              QStringList({QStringLiteral("name of P0002"), QStringLiteral("name of P0003")}));
@@ -224,7 +219,7 @@ void tst_AppServerChannel::reportsTheServersMessage()
     channel.dataSet.ProviderName = QStringLiteral("DataSetProvider1");
     CHECK_SUCCEEDS(channel.execute(insertPart(QStringLiteral("P0004"))));
     QCOMPARE(server.ownerPid(), serverPid);
-    QCOMPARE(partNumbers(db),
+    QCOMPARE(db.partNumbers(),
              QStringList({QStringLiteral("P0001"), QStringLiteral("P0004")}));
 }
 
@@ -268,7 +263,7 @@ void tst_AppServerChannel::failedConnectionIsTriedAgain()
     channel.connection.ServerGUID = server.identity().classId;
     channel.dataSet.RemoteServer = &channel.connection;
     CHECK_SUCCEEDS(channel.execute(insertPart(QStringLiteral("P0005"))));
-    QCOMPARE(partNumbers(db),
+    QCOMPARE(db.partNumbers(),
              QStringList{QStringLiteral("P0005")});
 }
 
@@ -285,7 +280,7 @@ void tst_AppServerChannel::fallsBackToTheProgramIdentifier()
     QVERIFY(TestServer::ownerPid(server.progBusName()) != 0);
     // The server started through its program identifier answers for its class as well.
     QCOMPARE(server.ownerPid(), TestServer::ownerPid(server.progBusName()));
-    QCOMPARE(partNumbers(db),
+    QCOMPARE(db.partNumbers(),
              QStringList{QStringLiteral("P0006")});
 }
 
@@ -300,7 +295,7 @@ void tst_AppServerChannel::reachesANewServerAfterTheOldOneWasKilled()
     CHECK_SUCCEEDS(channel.execute(insertPart(QStringLiteral("P0008"))));
     QVERIFY(server.ownerPid() != 0);
     QVERIFY(server.ownerPid() != killedPid);
-    QCOMPARE(partNumbers(db),
+    QCOMPARE(db.partNumbers(),
              QStringList({QStringLiteral("P0007"), QStringLiteral("P0008")}));
 }
 
@@ -327,7 +322,7 @@ void tst_AppServerChannel::reportsAServerThatDiesDuringTheCall()
     // What became of the killed server's insert is the database's affair (PostgreSQL
     // finishes it once the lock is free); the next call must work.
     CHECK_SUCCEEDS(channel.execute(insertPart(QStringLiteral("P0011"))));
-    QVERIFY(partNumbers(db)
+    QVERIFY(db.partNumbers()
                 .contains(QStringLiteral("P0011")));
 }
 
@@ -347,7 +342,7 @@ void tst_AppServerChannel::serverLeavesWhenIdleAndIsStartedAgain()
 
     CHECK_SUCCEEDS(channel.execute(insertPart(QStringLiteral("P0013"))));
     QVERIFY(server.ownerPid() != leftPid);
-    QCOMPARE(partNumbers(db),
+    QCOMPARE(db.partNumbers(),
              QStringList({QStringLiteral("P0012"), QStringLiteral("P0013")}));
 }
 
@@ -378,7 +373,7 @@ void tst_AppServerChannel::answersACallThatArrivesWhileLeaving()
     reply.waitForFinished();
     QVERIFY2(!reply.isError(), qPrintable(reply.error().message()));
     QVERIFY(server.waitUntilGone());
-    QCOMPARE(partNumbers(db), QStringList({QStringLiteral("P0020"), QStringLiteral("P0021")}));
+    QCOMPARE(db.partNumbers(), QStringList({QStringLiteral("P0020"), QStringLiteral("P0021")}));
 }
 
 void tst_AppServerChannel::reconnectsAfterTheDatabaseRestarted()
@@ -478,7 +473,7 @@ void tst_AppServerChannel::readsADataSource()
     QTRY_VERIFY_WITH_TIMEOUT(server.ownerPid() != 0, 30000);
 
     QCOMPARE(server.execute(insertPart(QStringLiteral("P0031"))), QString());
-    QCOMPARE(partNumbers(db), QStringList{QStringLiteral("P0031")});
+    QCOMPARE(db.partNumbers(), QStringList{QStringLiteral("P0031")});
     QVERIFY(server.kill());
 }
 

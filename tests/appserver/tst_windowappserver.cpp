@@ -45,11 +45,6 @@ private:
 
 namespace {
 
-QStringList partNumbers(const TestDatabase &db)
-{
-    return db.column(QStringLiteral("TEST_P"), QStringLiteral("PNUMBER"), QStringLiteral("PNUMBER"));
-}
-
 // Sets the part number and clicks "ClientDataSet  ADD"; the error box's text, empty when none showed.
 QString addPart(TForm1 &form, const QString &number)
 {
@@ -99,7 +94,7 @@ void tst_WindowAppServer::firstClickStartsServerAndSecondReusesIt()
     QVERIFY(firstServer != 0);
     QCOMPARE(addPart(form, QStringLiteral("P0003")), QString());
     QCOMPARE(server.ownerPid(), firstServer);
-    QCOMPARE(partNumbers(db), QStringList({QStringLiteral("P0002"), QStringLiteral("P0003")}));
+    QCOMPARE(db.partNumbers(), QStringList({QStringLiteral("P0002"), QStringLiteral("P0003")}));
 }
 
 void tst_WindowAppServer::insertsTheFreeStatementWithItsLineBreak()
@@ -125,7 +120,7 @@ void tst_WindowAppServer::showsTheDuplicateKeyMessage()
     QCOMPARE(shown, withFullStop(server.execute(statement)));
     QVERIFY2(shown.contains(duplicateKey), qPrintable(shown));
     QCOMPARE(form.Memo2->toPlainText(), statement + QLatin1Char('\n'));
-    QCOMPARE(partNumbers(db), QStringList{QStringLiteral("P0002")});
+    QCOMPARE(db.partNumbers(), QStringList{QStringLiteral("P0002")});
 }
 
 void tst_WindowAppServer::showsTheBusMessageForAnUnregisteredClass()
@@ -145,7 +140,7 @@ void tst_WindowAppServer::showsTheBusMessageForAnUnregisteredClass()
 
     form.DCOMConnection1.ServerGUID = storedClass;
     QCOMPARE(addPart(form, QStringLiteral("P0002")), QString());
-    QCOMPARE(partNumbers(db), QStringList{QStringLiteral("P0002")});
+    QCOMPARE(db.partNumbers(), QStringList{QStringLiteral("P0002")});
 }
 
 void tst_WindowAppServer::worksAgainAfterTheServerWasKilled()
@@ -156,7 +151,7 @@ void tst_WindowAppServer::worksAgainAfterTheServerWasKilled()
     QVERIFY(server.kill());
     QCOMPARE(addPart(form, QStringLiteral("P0003")), QString());
     QVERIFY(server.ownerPid() != killedPid);
-    QCOMPARE(partNumbers(db), QStringList({QStringLiteral("P0002"), QStringLiteral("P0003")}));
+    QCOMPARE(db.partNumbers(), QStringList({QStringLiteral("P0002"), QStringLiteral("P0003")}));
 }
 
 void tst_WindowAppServer::worksAgainAfterTheServerDiedDuringAClick()
@@ -181,7 +176,7 @@ void tst_WindowAppServer::worksAgainAfterTheServerDiedDuringAClick()
     QVERIFY(server.waitUntilGone());
 
     QCOMPARE(addPart(form, QStringLiteral("P0003")), QString());
-    QVERIFY(partNumbers(db).contains(QStringLiteral("P0003")));
+    QVERIFY(db.partNumbers().contains(QStringLiteral("P0003")));
 }
 
 void tst_WindowAppServer::showsTheServersMessageForAnEmptyStatement()

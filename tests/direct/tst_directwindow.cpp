@@ -47,11 +47,6 @@ QStringList loggedFor(const QString &statement)
     return {statement, QuoteLiteral(statement)};
 }
 
-QStringList partNumbers(const TestDatabase &db)
-{
-    return db.column(QStringLiteral("TEST_P"), QStringLiteral("PNUMBER"), QStringLiteral("PNUMBER"));
-}
-
 } // namespace
 
 void DirectWindowTest::clickInsertsOneRow_data()
@@ -80,7 +75,7 @@ void DirectWindowTest::clickInsertsOneRow()
     QCOMPARE(clickAdoAdd(window), QString());
 
     QCOMPARE(memoEntries(window), loggedFor(composeDirectStatement(partNumber, partName)));
-    QCOMPARE(partNumbers(db), QStringList{partNumber});
+    QCOMPARE(db.partNumbers(), QStringList{partNumber});
     QCOMPARE(db.column(QStringLiteral("TEST_P"), QStringLiteral("PNAME"), QStringLiteral("PNUMBER")),
              QStringList{partName});
     QCOMPARE(db.column(QStringLiteral("REQUIRE"), QStringLiteral("RENUMBER"), QStringLiteral("RENUMBER")),
@@ -115,7 +110,7 @@ void DirectWindowTest::duplicatePartNumber()
     QVERIFY(!judge.exec(statement));
     QCOMPARE(box, judge.lastError().databaseText().trimmed() + fullStop);
     QCOMPARE(memoEntries(window), loggedFor(statement));
-    QCOMPARE(partNumbers(db), QStringList{QStringLiteral("O'Neil")});
+    QCOMPARE(db.partNumbers(), QStringList{QStringLiteral("O'Neil")});
 }
 
 void DirectWindowTest::storedConfigurationTriesNothing()
@@ -142,7 +137,7 @@ void DirectWindowTest::wrongPasswordStaysSecret()
     QVERIFY2(box.contains(QLatin1String("password authentication failed")), qPrintable(box));
     // The wrong password holds the right one, so an echo of either would show here.
     QVERIFY2(!box.contains(postgresPassword()), qPrintable(box));
-    QCOMPARE(partNumbers(db), QStringList());
+    QCOMPARE(db.partNumbers(), QStringList());
 }
 
 void DirectWindowTest::clickAfterServerRestart()

@@ -31,11 +31,6 @@ namespace {
 
 const QString appServer = QStringLiteral("appserver");
 
-QStringList partNumbers(const TestDatabase &db)
-{
-    return db.column(QStringLiteral("TEST_P"), QStringLiteral("PNUMBER"), QStringLiteral("PNUMBER"));
-}
-
 // The bus's words for a call of this test's own whose server is killed while it runs
 // the statement.
 QString busMessageForAServerKilledInACall(const TestServer &server, const TestDatabase &db, const QString &statement)
@@ -82,7 +77,7 @@ void tst_FaultsServer::serverWhoseExecutableIsMissing()
     window.form.DCOMConnection1.ServerGUID = storedClass;
     window.form.DCOMConnection1.ServerName = storedProg;
     QCOMPARE(window.addPart(appServer, QStringLiteral("P0002")), QString());
-    QCOMPARE(partNumbers(window.db), QStringList{QStringLiteral("P0002")});
+    QCOMPARE(window.db.partNumbers(), QStringList{QStringLiteral("P0002")});
 }
 
 void tst_FaultsServer::serverKilledDuringTheCall_data()
@@ -121,7 +116,7 @@ void tst_FaultsServer::serverKilledDuringTheCall()
 
     // The same part again: stored once, since the killed insert never took effect.
     QCOMPARE(window.addPart(appServer, QStringLiteral("P0002")), QString());
-    QCOMPARE(partNumbers(window.db), QStringList{QStringLiteral("P0002")});
+    QCOMPARE(window.db.partNumbers(), QStringList{QStringLiteral("P0002")});
 }
 
 TESTTOOL_WINDOW_TEST_MAIN(tst_FaultsServer)

@@ -37,11 +37,6 @@ private Q_SLOTS:
 
 namespace {
 
-QStringList partNumbers(const TestDatabase &db)
-{
-    return db.column(QStringLiteral("TEST_P"), QStringLiteral("PNUMBER"), QStringLiteral("PNUMBER"));
-}
-
 // Sets the part number and clicks "ClientDataSet  ADD"; the error box's text, empty when none showed.
 QString addPart(TForm1 &form, const QString &number)
 {
@@ -119,7 +114,7 @@ void tst_WindowBrokenServer::showsTheErrorsNameWhereItHasNoMessage()
     START_CASE(behaviour, db, server, form);
     QCOMPARE(addPart(form, QStringLiteral("P0002")), withFullStop(secondServerErrorName()));
     QCOMPARE(form.Memo2->toPlainText(), form.ClientDataSet1.CommandText + QLatin1Char('\n'));
-    QCOMPARE(partNumbers(db), QStringList());
+    QCOMPARE(db.partNumbers(), QStringList());
 }
 
 void tst_WindowBrokenServer::refusesAReplyOfAnotherSignature_data()
@@ -142,7 +137,7 @@ void tst_WindowBrokenServer::refusesAReplyOfAnotherSignature()
     QFETCH(QString, shown);
     START_CASE(behaviour, db, server, form);
     QCOMPARE(addPart(form, QStringLiteral("P0002")), shown);
-    QCOMPARE(partNumbers(db), QStringList{QStringLiteral("P0002")});
+    QCOMPARE(db.partNumbers(), QStringList{QStringLiteral("P0002")});
 }
 
 // A reply whose arrays hold values is accepted, and none of them goes back with the next call.
@@ -151,7 +146,7 @@ void tst_WindowBrokenServer::sendsEmptyParametersWhateverTheReplyHeld()
     START_CASE(QStringLiteral("reply-filled"), db, server, form);
     QCOMPARE(addPart(form, QStringLiteral("P0002")), QString());
     QCOMPARE(addPart(form, QStringLiteral("P0003")), QString());
-    QCOMPARE(partNumbers(db), QStringList({QStringLiteral("P0002"), QStringLiteral("P0003")}));
+    QCOMPARE(db.partNumbers(), QStringList({QStringLiteral("P0002"), QStringLiteral("P0003")}));
     const QList<QJsonObject> calls = loggedCalls(second.callLog);
     QCOMPARE(calls.size(), 2);
     for (const QJsonObject &call : calls) {
@@ -171,7 +166,7 @@ void tst_WindowBrokenServer::losesTheCallThatStartedAServerWhichClaimedItsNamesF
     const uint firstServer = server.ownerPid();
     QCOMPARE(addPart(form, QStringLiteral("P0002")), QString());
     QCOMPARE(server.ownerPid(), firstServer);
-    QCOMPARE(partNumbers(db), QStringList{QStringLiteral("P0002")});
+    QCOMPARE(db.partNumbers(), QStringList{QStringLiteral("P0002")});
 }
 
 // Started for the class name, the server claims only the program identifier's: the bus
@@ -184,13 +179,13 @@ void tst_WindowBrokenServer::waitsOutTheActivationOfAServerWithoutTheClassName()
              QStringLiteral("Failed to activate service '%1': timed out (service_start_timeout=%2ms)")
                  .arg(server.classBusName())
                  .arg(TESTTOOL_TEST_ACTIVATION_TIMEOUT_MS));
-    QCOMPARE(partNumbers(db), QStringList());
+    QCOMPARE(db.partNumbers(), QStringList());
     QTRY_COMPARE(TestServer::ownerPid(server.progBusName()), 0u);
 
     // Without a class identifier the window calls the program identifier's name, which works.
     form.DCOMConnection1.ServerGUID.clear();
     QCOMPARE(addPart(form, QStringLiteral("P0002")), QString());
-    QCOMPARE(partNumbers(db), QStringList{QStringLiteral("P0002")});
+    QCOMPARE(db.partNumbers(), QStringList{QStringLiteral("P0002")});
 }
 
 // A click made while the window waits is delivered after the answer: its call follows
@@ -217,7 +212,7 @@ void tst_WindowBrokenServer::queuesAClickMadeWhileTheAnswerIsLate()
     QCOMPARE(calls.size(), 2);
     QCOMPARE(calls.at(1).value(QLatin1String("in_flight")).toInt(-1), 0);
     QCOMPARE(queued.text, withFullStop(server.execute(form.ClientDataSet1.CommandText)));
-    QCOMPARE(partNumbers(db), QStringList{QStringLiteral("P0002")});
+    QCOMPARE(db.partNumbers(), QStringList{QStringLiteral("P0002")});
 }
 
 TESTTOOL_WINDOW_TEST_MAIN(tst_WindowBrokenServer)

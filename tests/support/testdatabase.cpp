@@ -142,6 +142,11 @@ QStringList TestDatabase::column(const QString &table, const QString &column, co
     return values;
 }
 
+QStringList TestDatabase::partNumbers() const
+{
+    return column(QStringLiteral("TEST_P"), QStringLiteral("PNUMBER"), QStringLiteral("PNUMBER"));
+}
+
 QString TestDatabase::exec(const QString &statement) const
 {
     QSqlQuery query(reader());

@@ -27,6 +27,8 @@ public:
     // The values of one column of a table, ordered by orderBy, as the bytes stored read as
     // UTF-8; a NULL reads as empty.
     QStringList column(const QString &table, const QString &column, const QString &orderBy) const;
+    // TEST_P's part numbers, in order.
+    QStringList partNumbers() const;
     // Runs one statement on the second connection; its error text, or empty.
     QString exec(const QString &statement) const;
 
