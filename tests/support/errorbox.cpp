@@ -3,10 +3,12 @@
 #include "textlayout.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
@@ -36,6 +38,10 @@ QString unreadablePart(const QMessageBox &box)
         return QStringLiteral("the view shows another text");
     if (const QString wide = lineWiderThan(view->document(), view->viewport()->width()); !wide.isEmpty())
         return wide;
+    // A long text is laid out a piece at a time, and the scroll range follows: lay it out
+    // to its end and let the range catch up, as it has by the time a user scrolls there.
+    view->document()->documentLayout()->blockBoundingRect(view->document()->lastBlock());
+    QCoreApplication::processEvents();
     QScrollBar *bar = view->verticalScrollBar();
     if (!inViewAfterScrolling(view, bar->minimum(), 0))
         return QStringLiteral("the text's start is out of view");
