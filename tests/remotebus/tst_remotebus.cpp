@@ -193,6 +193,9 @@ void tst_RemoteBus::nextClickConnectsAgainAfterTheSshConnectionWasCut()
     const int cut = sshProcess();
     QVERIFY(cut != 0);
     QVERIFY(processes::killTree(cut));
+    // Between two clicks a user takes longer than the bus library takes to see its peer gone;
+    // a click in the same instant goes out on the closed connection and says so.
+    QTest::qWait(1000);
 
     QCOMPARE(addPart(*m_form, QStringLiteral("C0002")), QString());
     const int again = sshProcess();
