@@ -33,21 +33,17 @@ QString tcpRefusal(const SettingsFile &file, const QString &address)
 AppServerSettings loadAppServerSettings()
 {
     AppServerSettings settings;
-    for (const QString &path : settingsFilePaths(QStringLiteral("testtool.conf"))) {
-        const SettingsFile file = SettingsFile::read(path);
-        if (!file.error().isEmpty()) {
-            settings.error = file.error();
-            settings.sourcePath = path;
-            return settings;
-        }
-        const std::optional<QString> value = file.value(group, QStringLiteral("BusAddress"));
-        if (!value)
-            continue;
-        settings.sourcePath = path;
-        settings.error = tcpRefusal(file, *value);
-        if (settings.error.isEmpty())
-            settings.busAddress = *value;
+    const std::optional<SettingsFile> file =
+        firstFileSetting(QStringLiteral("testtool.conf"), group, QStringLiteral("BusAddress"));
+    if (!file)
         return settings;
-    }
+    settings.sourcePath = file->path();
+    settings.error = file->error();
+    if (!settings.error.isEmpty())
+        return settings;
+    const QString value = *file->value(group, QStringLiteral("BusAddress"));
+    settings.error = tcpRefusal(*file, value);
+    if (settings.error.isEmpty())
+        settings.busAddress = value;
     return settings;
 }

@@ -6,21 +6,17 @@
 DirectSettings loadDirectSettings()
 {
     DirectSettings settings;
-    for (const QString &path : settingsFilePaths(QStringLiteral("testtool.conf"))) {
-        const SettingsFile file = SettingsFile::read(path);
-        if (!file.error().isEmpty()) {
-            settings.error = file.error();
-            settings.sourcePath = path;
-            return settings;
-        }
-        const std::optional<QString> value = file.value(QStringLiteral("direct"), QStringLiteral("ConnectionString"));
-        if (!value)
-            continue;
-        settings.sourcePath = path;
-        settings.error = odbc::secretFileRefusal(path, *value);
-        if (settings.error.isEmpty())
-            settings.connectionString = *value;
+    const std::optional<SettingsFile> file =
+        firstFileSetting(QStringLiteral("testtool.conf"), QStringLiteral("direct"), QStringLiteral("ConnectionString"));
+    if (!file)
         return settings;
-    }
+    settings.sourcePath = file->path();
+    settings.error = file->error();
+    if (!settings.error.isEmpty())
+        return settings;
+    const QString value = *file->value(QStringLiteral("direct"), QStringLiteral("ConnectionString"));
+    settings.error = odbc::secretFileRefusal(file->path(), value);
+    if (settings.error.isEmpty())
+        settings.connectionString = value;
     return settings;
 }

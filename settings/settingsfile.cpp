@@ -111,6 +111,16 @@ QStringList settingsFilePaths(const QString &fileName)
     return paths;
 }
 
+std::optional<SettingsFile> firstFileSetting(const QString &fileName, const QString &group, const QString &key)
+{
+    for (const QString &path : settingsFilePaths(fileName)) {
+        SettingsFile file = SettingsFile::read(path);
+        if (!file.error().isEmpty() || file.value(group, key))
+            return file;
+    }
+    return std::nullopt;
+}
+
 QString quotedSettingsValue(const QString &value)
 {
     QString escaped = value;

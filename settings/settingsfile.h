@@ -41,5 +41,9 @@ private:
 // $XDG_CONFIG_HOME/testtool/<fileName>, then each of $XDG_CONFIG_DIRS (/etc/xdg).
 QStringList settingsFilePaths(const QString &fileName);
 
+// The first of settingsFilePaths(fileName) that sets key in group, or that cannot be used
+// (its error() says why); nothing when none does.
+std::optional<SettingsFile> firstFileSetting(const QString &fileName, const QString &group, const QString &key);
+
 // Text for a value that reads back as value under the rules above.
 QString quotedSettingsValue(const QString &value);
