@@ -56,7 +56,8 @@ void tst_StartRemote::startsALocalBusOnlyForTheSessionBus()
 
     QProcess start;
     start.setProcessEnvironment(environment);
-    start.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Not forwarded: a window that outlives the kill below must not hold CTest's output open.
+    start.setProcessChannelMode(QProcess::MergedChannels);
     start.start(QStringLiteral(TESTTOOL_START_SCRIPT), arguments);
     QVERIFY(start.waitForStarted(30000));
     // The script ends by replacing itself with what runs the window.
