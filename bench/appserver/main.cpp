@@ -1,9 +1,10 @@
-// bench_appserver clicks|leak sqlite|postgresql [count]: "ClientDataSet  ADD" clicks in the
-// real window (offscreen) through a server the bus started. clicks: median and 95th
-// percentile of count (1000) clicks against a bare D-Bus round trip to that server
-// (Peer.Ping) plus a bare insert on a connection like the server's, and against isql.
-// leak: resident memory of this process and of the server after count (10000) clicks
-// against after 100. Run it with the suite's services:
+// bench_appserver clicks|leak sqlite|sqlite-tmpfs|postgresql [count]: "ClientDataSet  ADD"
+// clicks in the real window (offscreen) through a server the bus started. clicks: median and
+// 95th percentile of count (1000) clicks, from the release to the log box painted against the
+// floor (a bare D-Bus round trip to that server, Peer.Ping, plus a bare insert on a connection
+// like the server's, plus the same entry in a bare display), the whole click against the
+// round trip and insert alone, and against isql. leak: resident memory of this process and of
+// the server after count (10000) clicks against after 100. Run it with the suite's services:
 //   scripts/with-test-services bench_appserver clicks postgresql
 #include "busnames.h"
 #include "clickcomparison.h"
@@ -44,14 +45,21 @@ int compare(TForm1 &form, const TestServer &server, const QString &kind, const Q
     if (!direct.open())
         qFatal("the bare connection did not open");
     const QString name = form.Edit2->text();
-    const ClickBench bench{
-        QStringLiteral("appserver"), kind, QStringLiteral("Peer.Ping plus bare insert"), QStringLiteral("<= 1.25"),
-        [&](const QString &part) { return click(form, part); },
-        [&](const QString &part) {
-            return pingServer(server.classBusName()) && QSqlQuery(direct).exec(composeAppServerStatement(part, name));
-        },
-        [&](const QString &part) { return composeAppServerStatement(part, name); }};
-    return compareClicks(bench, IsqlBatch(connectionString), rounds);
+    const auto statement = [&](const QString &part) { return composeAppServerStatement(part, name); };
+    ClickBench bench;
+    bench.channel = QStringLiteral("appserver");
+    bench.kind = kind;
+    bench.bareName = QStringLiteral("Peer.Ping plus bare insert");
+    bench.click = [&](const QString &part) {
+        form.Edit1->setText(part);
+        return timedClick(form.Button1);
+    };
+    bench.bare = [&](const QString &part) {
+        return pingServer(server.classBusName()) && QSqlQuery(direct).exec(statement(part));
+    };
+    bench.entries = [&](const QString &part) { return QStringList{statement(part)}; };
+    bench.statement = statement;
+    return compareClicks(bench, IsqlBatch(connectionString), form.Memo2, rounds);
 }
 
 QString serverResident(const TestServer &server)
@@ -67,11 +75,11 @@ int main(int argc, char *argv[])
     setUpApplication();
     const QStringList args = app.arguments();
     if (args.size() < 3 || (args.at(1) != QLatin1String("clicks") && args.at(1) != QLatin1String("leak")))
-        qFatal("usage: bench_appserver clicks|leak sqlite|postgresql [count]");
+        qFatal("usage: bench_appserver clicks|leak sqlite|sqlite-tmpfs|postgresql [count]");
     const bool leak = args.at(1) == QLatin1String("leak");
     const int count = args.size() > 3 ? args.at(3).toInt() : leak ? 10'000 : 1'000;
     const QString kind = args.at(2);
-    TestDatabase db(kind);
+    TestDatabase db(suiteDatabaseKind(kind));
     TestServer server(mainTestServer());
     if (!db.setupError().isEmpty() || !server.configure(db.connectionString()))
         qFatal("set-up failed: %s", qPrintable(db.setupError()));

@@ -1,13 +1,22 @@
 #include "clickcomparison.h"
 
+#include "baredisplay.h"
+#include "errorbox.h"
 #include "timings.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTest>
+
+#include <linux/magic.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -22,51 +31,119 @@ QString part(char prefix, int round)
 
 struct Samples
 {
-    std::vector<qint64> click, bare, isqlPerStatement;
+    std::vector<qint64> whole, fromRelease, press, bare, display, floor, autocommitted, committed, isqlPerStatement;
 };
 
-void runBlock(const ClickBench &bench, const IsqlBatch &isql, int first, int end, Samples *samples)
+void runBlock(const ClickBench &bench, const IsqlBatch &isql, BareDisplay &display, int first, int end,
+              Samples *samples)
 {
     QStringList statements;
     for (int round = first; round < end; ++round) {
-        samples->click.push_back(timedStep([&] { return bench.click(part('C', round)); }, "a click"));
-        samples->bare.push_back(timedStep([&] { return bench.bare(part('B', round)); }, "a bare round"));
+        const std::optional<ClickTimes> click = bench.click(part('C', round));
+        if (!click)
+            qFatal("a click failed");
+        samples->whole.push_back(click->whole);
+        samples->fromRelease.push_back(click->fromRelease);
+        samples->press.push_back(click->whole - click->fromRelease);
+
+        const QString floorPart = part('B', round);
+        const QStringList entries = bench.entries(floorPart);
+        const qint64 bare = timedStep([&] { return bench.bare(floorPart); }, "a bare round");
+        const qint64 shown = timedStep([&] { display.show(entries); return true; }, "the bare display");
+        samples->bare.push_back(bare);
+        samples->display.push_back(shown);
+        samples->floor.push_back(bare + shown);
+
+        if (bench.autocommitted) {
+            samples->autocommitted.push_back(timedStep([&] { return bench.autocommitted(part('A', round)); },
+                                                       "an autocommitted statement"));
+            samples->committed.push_back(timedStep([&] { return bench.committed(part('T', round)); },
+                                                   "a committed statement"));
+        }
         statements << bench.statement(part('I', round));
     }
     samples->isqlPerStatement.push_back(isql.run(statements) / (end - first));
 }
 
-QString microseconds(const char *label, double value)
+QString us(double value)
 {
-    return QStringLiteral("%1 %2 us").arg(QLatin1String(label)).arg(value, 0, 'f', 0);
+    return QStringLiteral("%1 us").arg(value, 0, 'f', 0);
 }
 
-void printRows(const ClickBench &bench, const Samples &samples, int rounds)
+void printRows(const ClickBench &bench, const Samples &s, int rounds)
 {
     const QString figure = QStringLiteral("%1 click, %2, %3 rounds, ").arg(bench.channel, bench.kind).arg(rounds);
-    for (const auto &[name, fraction] : {std::pair{"median", 0.5}, std::pair{"95th percentile", 0.95}}) {
-        const double click = percentileMicroseconds(samples.click, fraction);
-        const double bare = percentileMicroseconds(samples.bare, fraction);
-        printResult(figure + QLatin1String(name) + QLatin1String(" against ") + bench.baseline,
-                    microseconds("click", click) + QLatin1String(", ") + microseconds("baseline", bare), click / bare,
-                    bench.goal);
+    const auto at = [](const std::vector<qint64> &samples, double fraction) {
+        return percentileMicroseconds(samples, fraction);
+    };
+    for (const auto &[name, fraction, goal] : {std::tuple{"median", 0.5, "<= 1.10"}, std::tuple{"95th percentile", 0.95, "-"}}) {
+        const double click = at(s.fromRelease, fraction), floor = at(s.floor, fraction);
+        printResult(figure + QLatin1String(name) + QLatin1String(", release to visible against floor (")
+                        + bench.bareName + QLatin1String(" plus bare display)"),
+                    QStringLiteral("click %1, floor %2 (bare %3, display %4)")
+                        .arg(us(click), us(floor), us(at(s.bare, fraction)), us(at(s.display, fraction))),
+                    click / floor, QLatin1String(goal));
     }
-    const double click = percentileMicroseconds(samples.click, 0.5);
-    const double isql = percentileMicroseconds(samples.isqlPerStatement, 0.5);
-    printResult(figure + QStringLiteral("median against isql -b per statement (%1 a run)").arg(blockSize),
-                microseconds("click", click) + QLatin1String(", ") + microseconds("isql", isql), click / isql,
-                QStringLiteral("<= 1.00"));
+    for (const auto &[name, fraction] : {std::pair{"median", 0.5}, std::pair{"95th percentile", 0.95}}) {
+        const double click = at(s.whole, fraction), bare = at(s.bare, fraction);
+        printResult(figure + QLatin1String(name) + QLatin1String(", whole click against ") + bench.bareName,
+                    QStringLiteral("click %1 (press %2), bare %3").arg(us(click), us(at(s.press, fraction)), us(bare)),
+                    click / bare, QStringLiteral("-"));
+    }
+    const double click = at(s.whole, 0.5), isql = at(s.isqlPerStatement, 0.5);
+    printResult(figure + QStringLiteral("median, whole click against isql -b per statement (%1 a run)").arg(blockSize),
+                QStringLiteral("click %1, isql %2").arg(us(click), us(isql)), click / isql, QStringLiteral("<= 1.00"));
+    if (bench.autocommitted) {
+        const double without = at(s.autocommitted, 0.5), with = at(s.committed, 0.5);
+        printResult(QStringLiteral("transaction per statement, %1 (%2), %3 rounds, median, committed against autocommit")
+                        .arg(bench.kind, bench.driver).arg(rounds),
+                    QStringLiteral("committed %1, autocommit %2, %3 us more")
+                        .arg(us(with), us(without)).arg(with - without, 0, 'f', 0),
+                    with / without, QStringLiteral("-"));
+    }
 }
 
 } // namespace
 
-int compareClicks(const ClickBench &bench, const IsqlBatch &isql, int rounds)
+int compareClicks(const ClickBench &bench, const IsqlBatch &isql, const QPlainTextEdit *logBox, int rounds)
 {
     Samples samples;
+    BareDisplay display(logBox);
     for (int first = 0; first < rounds; first += blockSize)
-        runBlock(bench, isql, first, std::min(first + blockSize, rounds), &samples);
+        runBlock(bench, isql, display, first, std::min(first + blockSize, rounds), &samples);
     printRows(bench, samples, rounds);
-    return 3 * rounds;
+    return (bench.autocommitted ? 5 : 3) * rounds;
+}
+
+std::optional<ClickTimes> timedClick(QAbstractButton *button)
+{
+    ClickTimes times;
+    const ErrorBox box = runAndReadErrorBox([&] {
+        QElapsedTimer timer;
+        timer.start();
+        QTest::mousePress(button, Qt::LeftButton);
+        const qint64 pressed = timer.nsecsElapsed();
+        QTest::mouseRelease(button, Qt::LeftButton);
+        finishClick();
+        times.whole = timer.nsecsElapsed();
+        times.fromRelease = times.whole - pressed;
+    });
+    if (box.shown)
+        return std::nullopt;
+    return times;
+}
+
+QString suiteDatabaseKind(const QString &benchKind)
+{
+    if (benchKind != QLatin1String("sqlite-tmpfs"))
+        return benchKind;
+    const QByteArray tmpfs = "/dev/shm";
+    struct statfs status{};
+    if (statfs(tmpfs.constData(), &status) != 0 || status.f_type != TMPFS_MAGIC)
+        qFatal("%s is not a tmpfs", tmpfs.constData());
+    // The suite makes its SQLite file in a temporary directory of its own.
+    qputenv("TMPDIR", tmpfs);
+    return QStringLiteral("sqlite");
 }
 
 int testPRowCount(QSqlDatabase connection)

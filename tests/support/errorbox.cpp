@@ -78,6 +78,11 @@ ErrorBox readErrorBoxDuring(const std::function<void(const ErrorBox &)> &run)
 
 } // namespace
 
+ErrorBox runAndReadErrorBox(const std::function<void()> &run)
+{
+    return readErrorBoxDuring([&run](const ErrorBox &) { run(); });
+}
+
 ErrorBox clickAndReadErrorBox(QAbstractButton *button)
 {
     return readErrorBoxDuring([button](const ErrorBox &) { QTest::mouseClick(button, Qt::LeftButton); });

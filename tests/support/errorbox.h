@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <functional>
+
 class QAbstractButton;
 
 // What the error box showed, read from the real QMessageBox before it was closed.
@@ -21,6 +23,9 @@ struct ErrorBox
 // Clicks the button with the mouse; if a modal error box opens, reads it and
 // presses its OK button. Returns when the click has been handled.
 ErrorBox clickAndReadErrorBox(QAbstractButton *button);
+
+// Runs run(); if a modal error box opens meanwhile, reads it and presses its OK button.
+ErrorBox runAndReadErrorBox(const std::function<void()> &run);
 
 // Runs the event loop until an error box opens (a queued click's, say), reads it and
 // presses OK; shown stays false when none opened within timeoutMs.
