@@ -6,25 +6,24 @@
 
 #include <optional>
 
+class CallQueue;
 class ServerDatabase;
 
 // The object the bus calls: its provider "DataSetProvider1" runs client command text
-// as one statement on the server's database.
+// as one statement on the server's database. Each call is answered from the call queue,
+// so that other clients are served while one waits for its database.
 class AppServerObject : public QObject, protected QDBusContext
 {
     Q_OBJECT
 
 public:
-    explicit AppServerObject(ServerDatabase *database, QObject *parent = nullptr);
+    explicit AppServerObject(CallQueue *calls, QObject *parent = nullptr);
 
 public Q_SLOTS:
-    // Called through the generated adaptor; failures go back as error replies.
+    // Called through the generated adaptor; the reply, or the error reply, is sent when
+    // the statement has run.
     QVariantList Execute(const QString &ProviderName, const QString &CommandText, const QVariantList &Params,
                          const QVariantList &OwnerData, QVariantList &OwnerDataOut);
-
-Q_SIGNALS:
-    // After every call, answered or refused.
-    void called();
 
 private:
     struct Failure
@@ -32,7 +31,8 @@ private:
         QString errorName;
         QString message;
     };
-    std::optional<Failure> run(const QString &providerName, const QString &commandText);
+    static std::optional<Failure> run(ServerDatabase &database, const QString &providerName,
+                                      const QString &commandText);
 
-    ServerDatabase *m_database;
+    CallQueue *m_calls;
 };

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTimer>
 
+class CallQueue;
+
 // Leaves the process after a time without calls. The bus names go first, so new
 // calls start the next instance; calls already routed here are answered before the
 // process exits.
@@ -13,14 +15,17 @@ class IdleExit : public QObject
     Q_OBJECT
 
 public:
-    IdleExit(QDBusConnection bus, QStringList names, int idleSeconds, QObject *parent = nullptr);
-
-    void restart();
+    IdleExit(QDBusConnection bus, QStringList names, int idleSeconds, const CallQueue *calls,
+             QObject *parent = nullptr);
 
 private:
+    void callFinished();
     void leave();
+    void quitWhenAnswered();
 
     QDBusConnection m_bus;
     QStringList m_names;
+    const CallQueue *m_calls;
     QTimer m_timer;
+    bool m_leaving = false;
 };

@@ -1,8 +1,8 @@
 #include "appserveradaptor.h"
 #include "appserverobject.h"
 #include "busnames.h"
+#include "callqueue.h"
 #include "idleexit.h"
-#include "serverdatabase.h"
 #include "serveroptions.h"
 #include "serversettings.h"
 
@@ -53,8 +53,8 @@ int main(int argc, char *argv[])
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return fail(bus.lastError().message());
-    ServerDatabase database(settings.connectionString);
-    AppServerObject server(&database);
+    CallQueue calls(settings.connectionString, settings.workers);
+    AppServerObject server(&calls);
     new AppServerAdaptor(&server);
     if (const QString error = registerObject(bus, &server); !error.isEmpty())
         return fail(error);
@@ -64,7 +64,6 @@ int main(int argc, char *argv[])
             return fail(error);
     }
 
-    IdleExit idleExit(bus, names, settings.idleSeconds);
-    QObject::connect(&server, &AppServerObject::called, &idleExit, &IdleExit::restart);
+    IdleExit idleExit(bus, names, settings.idleSeconds, &calls);
     return app.exec();
 }

@@ -2,11 +2,16 @@
 
 #include "embeddeddatabase.h"
 
+#include <mutex>
+
 ServerDatabase::ServerDatabase(QString connectionString) : m_connectionString(std::move(connectionString)) {}
 
 void ServerDatabase::open()
 {
     if (m_connectionString.isEmpty()) {
+        // Workers open their connections at the same time; the file and its tables are made once.
+        static std::mutex creation;
+        const std::lock_guard lock(creation);
         embeddeddatabase::create();
         m_connection.setConnectionString(embeddeddatabase::connectionString());
     } else {

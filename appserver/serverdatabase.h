@@ -6,7 +6,7 @@
 
 #include <optional>
 
-// The server's own database connection, opened on the first statement and kept. An empty
+// One of the server's database connections, opened on the first statement and kept. An empty
 // connection string means the embedded SQLite database, created with both test tables on
 // first use.
 class ServerDatabase

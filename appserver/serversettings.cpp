@@ -9,6 +9,20 @@ namespace {
 
 const QString group = QStringLiteral("General");
 
+// A whole number above 0 where the key is set; count keeps its default where it is not.
+std::optional<QString> readCount(const SettingsFile &file, const QString &path, const QString &key, int *count)
+{
+    const std::optional<QString> value = file.value(group, key);
+    if (!value)
+        return std::nullopt;
+    bool ok = false;
+    const int read = value->toInt(&ok);
+    if (!ok || read <= 0)
+        return QStringLiteral("%1: %2 must be a whole number above 0").arg(path, key);
+    *count = read;
+    return std::nullopt;
+}
+
 } // namespace
 
 QString defaultSettingsPath()
@@ -25,11 +39,7 @@ std::optional<QString> loadSettings(const QString &path, ServerSettings *setting
     settings->connectionString = file.value(group, QStringLiteral("ConnectionString")).value_or(QString());
     if (const QString refusal = odbc::secretFileRefusal(path, settings->connectionString); !refusal.isEmpty())
         return refusal;
-    if (const std::optional<QString> idle = file.value(group, QStringLiteral("IdleSeconds"))) {
-        bool ok = false;
-        settings->idleSeconds = idle->toInt(&ok);
-        if (!ok || settings->idleSeconds <= 0)
-            return path + QLatin1String(": IdleSeconds must be a whole number of seconds above 0");
-    }
-    return std::nullopt;
+    if (std::optional<QString> error = readCount(file, path, QStringLiteral("IdleSeconds"), &settings->idleSeconds))
+        return error;
+    return readCount(file, path, QStringLiteral("Workers"), &settings->workers);
 }

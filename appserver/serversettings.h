@@ -4,13 +4,15 @@
 
 #include <optional>
 
-// What the server's own settings file says: which database to use and how long to
-// stay without calls before leaving.
+// What the server's own settings file says: which database to use, how many statements
+// to run at once and how long to stay without calls before leaving.
 struct ServerSettings
 {
     // The ODBC connection string; empty means the embedded default database.
     QString connectionString;
     int idleSeconds = 60;
+    // Statements of different clients run at once on up to this many connections.
+    int workers = 8;
 };
 
 // The default place of the settings file: $XDG_CONFIG_HOME/testtool/appserver.conf
