@@ -1,9 +1,22 @@
 #include "memotext.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+namespace {
+
+// An entry as the memo keeps it: CR LF and lone CRs as line breaks, one more at its end.
+QString memoEntry(const QString &text)
+{
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return lines + QLatin1Char('\n');
+}
+
+} // namespace
 
 QString memoText(const QPlainTextEdit *memo)
 {
@@ -24,9 +37,27 @@ QStringList memoLines(const QPlainTextEdit *memo)
 
 void appendToMemo(QPlainTextEdit *memo, const QString &text)
 {
-    QString lines = text;
-    lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QTextCursor end(memo->document());
     end.movePosition(QTextCursor::End);
-    end.insertText(lines + QLatin1Char('\n'));
+    end.insertText(memoEntry(text));
+}
+
+void setMemoEntries(QPlainTextEdit *memo, const QStringList &entries)
+{
+    QString text;
+    for (const QString &entry : entries)
+        text += memoEntry(entry);
+    QTextDocument *document = memo->document();
+    QTextCursor all(document);
+    // One edit: the document is laid out once, at its end. The old entries go without an
+    // undo step, as clear() drops them; the new text is one step.
+    all.beginEditBlock();
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    all.select(QTextCursor::Document);
+    all.removeSelectedText();
+    document->setUndoRedoEnabled(undo);
+    all.insertText(text);
+    all.endEditBlock();
+    memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->minimum());
 }

@@ -13,3 +13,8 @@ QStringList memoLines(const QPlainTextEdit *memo);
 
 // Adds text and a line break at the end, as a log box does.
 void appendToMemo(QPlainTextEdit *memo, const QString &text);
+
+// Leaves the memo as clear() and appendToMemo for each entry would (text, caret, view at
+// its top, nothing before it to undo), in one edit of the document, which keeps its formats
+// and is laid out once; the entries are one undo step instead of one each.
+void setMemoEntries(QPlainTextEdit *memo, const QStringList &entries);

@@ -43,11 +43,10 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
 
 void TForm1::Button1Click(QObject *)
 {
-    Memo2->clear();
     QString statement = composeAppServerStatement(Edit1->text(), Edit2->text());
     if (RadioButton2->isChecked())
         statement = TrimBlanks(memoText(Memo6));
-    appendToMemo(Memo2, statement);
+    setMemoEntries(Memo2, {statement});
 
     WaitCursor wait;
     ClientDataSet1.Close();
@@ -57,10 +56,8 @@ void TForm1::Button1Click(QObject *)
 
 void TForm1::Button2Click(QObject *)
 {
-    Memo1->clear();
     const QString statement = composeDirectStatement(Edit1->text(), Edit2->text());
-    appendToMemo(Memo1, statement);
-    appendToMemo(Memo1, QuoteLiteral(statement));
+    setMemoEntries(Memo1, {statement, QuoteLiteral(statement)});
 
     WaitCursor wait;
     ADOQuery1.Close();
