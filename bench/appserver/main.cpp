@@ -11,6 +11,8 @@
 #include "composition.h"
 #include "errorbox.h"
 #include "startup.h"
+#include "tclientdataset.h"
+#include "tdcomconnection.h"
 #include "testdatabase.h"
 #include "testservers.h"
 #include "tform1.h"
@@ -44,6 +46,12 @@ int compare(TForm1 &form, const TestServer &server, const QString &kind, const Q
     direct.setDatabaseName(connectionString);
     if (!direct.open())
         qFatal("the bare connection did not open");
+    TDCOMConnection connection(QStringLiteral("bench-connection"));
+    connection.ServerGUID = form.DCOMConnection1.ServerGUID;
+    connection.ServerName = form.DCOMConnection1.ServerName;
+    TClientDataSet alone(QStringLiteral("bench-dataset"));
+    alone.ProviderName = form.ClientDataSet1.ProviderName;
+    alone.RemoteServer = &connection;
     const QString name = form.Edit2->text();
     const auto statement = [&](const QString &part) { return composeAppServerStatement(part, name); };
     ClickBench bench;
@@ -54,8 +62,14 @@ int compare(TForm1 &form, const TestServer &server, const QString &kind, const Q
         form.Edit1->setText(part);
         return timedClick(form.Button1);
     };
+    bench.repaintButton = [&] { form.Button1->repaint(); };
     bench.bare = [&](const QString &part) {
         return pingServer(server.classBusName()) && QSqlQuery(direct).exec(statement(part));
+    };
+    bench.channelAlone = [&](const QString &part) {
+        alone.CommandText = statement(part);
+        alone.Execute();
+        return true;
     };
     bench.entries = [&](const QString &part) { return QStringList{statement(part)}; };
     bench.statement = statement;

@@ -31,7 +31,8 @@ QString part(char prefix, int round)
 
 struct Samples
 {
-    std::vector<qint64> whole, fromRelease, press, bare, display, floor, autocommitted, committed, isqlPerStatement;
+    std::vector<qint64> whole, fromRelease, press, button, bare, display, floor, channel, autocommitted, committed,
+        isqlPerStatement;
 };
 
 void runBlock(const ClickBench &bench, const IsqlBatch &isql, BareDisplay &display, int first, int end,
@@ -53,6 +54,8 @@ void runBlock(const ClickBench &bench, const IsqlBatch &isql, BareDisplay &displ
         samples->bare.push_back(bare);
         samples->display.push_back(shown);
         samples->floor.push_back(bare + shown);
+        samples->channel.push_back(timedStep([&] { return bench.channelAlone(part('H', round)); }, "the channel alone"));
+        samples->button.push_back(timedStep([&] { bench.repaintButton(); return true; }, "the button's repaint"));
 
         if (bench.autocommitted) {
             samples->autocommitted.push_back(timedStep([&] { return bench.autocommitted(part('A', round)); },
@@ -80,8 +83,9 @@ void printRows(const ClickBench &bench, const Samples &s, int rounds)
         const double click = at(s.fromRelease, fraction), floor = at(s.floor, fraction);
         printResult(figure + QLatin1String(name) + QLatin1String(", release to visible against floor (")
                         + bench.bareName + QLatin1String(" plus bare display)"),
-                    QStringLiteral("click %1, floor %2 (bare %3, display %4)")
-                        .arg(us(click), us(floor), us(at(s.bare, fraction)), us(at(s.display, fraction))),
+                    QStringLiteral("click %1, floor %2 (bare %3, display %4); button repaint %5")
+                        .arg(us(click), us(floor), us(at(s.bare, fraction)), us(at(s.display, fraction)),
+                             us(at(s.button, fraction))),
                     click / floor, QLatin1String(goal));
     }
     for (const auto &[name, fraction] : {std::pair{"median", 0.5}, std::pair{"95th percentile", 0.95}}) {
@@ -89,6 +93,13 @@ void printRows(const ClickBench &bench, const Samples &s, int rounds)
         printResult(figure + QLatin1String(name) + QLatin1String(", whole click against ") + bench.bareName,
                     QStringLiteral("click %1 (press %2), bare %3").arg(us(click), us(at(s.press, fraction)), us(bare)),
                     click / bare, QStringLiteral("-"));
+    }
+    {
+        const double channel = at(s.channel, 0.5), bare = at(s.bare, 0.5);
+        printResult(figure + QLatin1String("median, the channel alone (no window) against ") + bench.bareName,
+                    QStringLiteral("channel %1, bare %2; window's share of the click %3")
+                        .arg(us(channel), us(bare), us(at(s.fromRelease, 0.5) - channel - at(s.display, 0.5))),
+                    channel / bare, QStringLiteral("-"));
     }
     const double click = at(s.whole, 0.5), isql = at(s.isqlPerStatement, 0.5);
     printResult(figure + QStringLiteral("median, whole click against isql -b per statement (%1 a run)").arg(blockSize),
@@ -112,7 +123,7 @@ int compareClicks(const ClickBench &bench, const IsqlBatch &isql, const QPlainTe
     for (int first = 0; first < rounds; first += blockSize)
         runBlock(bench, isql, display, first, std::min(first + blockSize, rounds), &samples);
     printRows(bench, samples, rounds);
-    return (bench.autocommitted ? 5 : 3) * rounds;
+    return (bench.autocommitted ? 6 : 4) * rounds;
 }
 
 std::optional<ClickTimes> timedClick(QAbstractButton *button)

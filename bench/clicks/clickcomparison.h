@@ -30,6 +30,11 @@ struct ClickBench
     // bare returns false when its insert failed.
     std::function<std::optional<ClickTimes>(const QString &part)> click;
     std::function<bool(const QString &part)> bare;
+    // The clicked button's repaint alone, as the button does it on its release before clicked().
+    std::function<void()> repaintButton;
+    // The click's statement through a channel object of its own, no window: what the window
+    // adds to the channel shows against it, and what the channel adds to the bare round.
+    std::function<bool(const QString &part)> channelAlone;
     // The entries the click writes into its log box, for the bare display of the floor.
     std::function<QStringList(const QString &part)> entries;
     // The statement the click sends for a part number, which isql runs as well.
@@ -40,8 +45,8 @@ struct ClickBench
     std::function<bool(const QString &part)> autocommitted, committed;
 };
 
-// Runs rounds of click, floor (the bare round, then the same entries in a bare display)
-// and, where set, the two transaction rounds in turn, and after every block of them the
+// Runs rounds of click, floor (the bare round, then the same entries in a bare display),
+// the channel alone and, where set, the two transaction rounds in turn, and after every block of them the
 // block's statements through isql, so that all of them see the same machine; prints the
 // rows of the table. logBox is the box the click writes into, which the bare display
 // copies. Returns the number of rows inserted.

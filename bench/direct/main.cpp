@@ -11,6 +11,7 @@
 #include "connectionstring.h"
 #include "errorbox.h"
 #include "startup.h"
+#include "tadoquery.h"
 #include "testdatabase.h"
 #include "tform1.h"
 
@@ -35,6 +36,8 @@ int compare(TForm1 &window, const QString &kind, const QString &connectionString
     bare.setDatabaseName(connectionString);
     if (!bare.open())
         qFatal("the bare connection did not open");
+    TADOQuery alone;
+    alone.ConnectionString = connectionString;
     BareOdbc autocommitted(connectionString, false);
     BareOdbc committed(connectionString, true);
     const QString name = window.Edit2->text();
@@ -47,7 +50,12 @@ int compare(TForm1 &window, const QString &kind, const QString &connectionString
         window.Edit1->setText(part);
         return timedClick(window.Button2);
     };
+    bench.repaintButton = [&] { window.Button2->repaint(); };
     bench.bare = [&](const QString &part) { return QSqlQuery(bare).exec(statement(part)); };
+    bench.channelAlone = [&](const QString &part) {
+        alone.setSQLText(statement(part));
+        return alone.ExecSQL() == 1;
+    };
     bench.entries = [&](const QString &part) { return QStringList{statement(part), QuoteLiteral(statement(part))}; };
     bench.statement = statement;
     bench.driver = odbc::attributeValue(connectionString, QStringLiteral("Driver"));
