@@ -1,0 +1,139 @@
+#include "serverload.h"
+#include "testdatabase.h"
+#include "testservers.h"
+
+#include <QSet>
+#include <QTest>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+// Many windows' worth of clients, each a process of its own, against one server that the
+// suite's bus starts: nothing lost, nothing doubled, each client's calls in its own order.
+class tst_ServerLoad : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyRowExactlyOnce_data();
+    void everyRowExactlyOnce();
+    void eachClientsCallsRunInOrder_data() { addDatabaseKinds(); }
+    void eachClientsCallsRunInOrder();
+    void leavingWhenIdleLosesNoCall_data() { addDatabaseKinds(); }
+    void leavingWhenIdleLosesNoCall();
+
+private:
+    static void addDatabaseKinds();
+};
+
+namespace {
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+} // namespace
+
+void tst_ServerLoad::addDatabaseKinds()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+}
+
+void tst_ServerLoad::everyRowExactlyOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("clients");
+    for (const char *kind : {"sqlite", "postgresql"}) {
+        for (int clients : {4, 16})
+            QTest::addRow("%s, %d clients", kind, clients) << QString::fromLatin1(kind) << clients;
+    }
+}
+
+void tst_ServerLoad::everyRowExactlyOnce()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, clients);
+    TestDatabase db(kind);
+    QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
+    TestServer server(mainTestServer());
+    QVERIFY(server.configure(db.connectionString()));
+
+    LoadPlan plan;
+    plan.clients = clients;
+    plan.callsPerClient = 25;
+    plan.classId = server.identity().classId;
+    plan.prefix = QStringLiteral("L");
+    const LoadResult result = runLoad(plan);
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QCOMPARE(result.failures, QStringList());
+    QCOMPARE(result.statements(), clients * plan.callsPerClient);
+    QCOMPARE(sorted(db.partNumbers()), sorted(result.succeededParts));
+}
+
+void tst_ServerLoad::eachClientsCallsRunInOrder()
+{
+    QFETCH(QString, kind);
+    TestDatabase db(kind);
+    QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
+    TestServer server(mainTestServer());
+    QVERIFY(server.configure(db.connectionString()));
+
+    // Each client sends all its updates before the first answer: appended in the order
+    // sent, the digits count up; run by workers in any other order, they do not.
+    LoadPlan plan;
+    plan.path = LoadPlan::Path::Appending;
+    plan.clients = 4;
+    plan.callsPerClient = 40;
+    plan.classId = server.identity().classId;
+    plan.prefix = QStringLiteral("O");
+    const LoadResult result = runLoad(plan);
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QCOMPARE(result.failures, QStringList());
+    QString inOrder;
+    for (int call = 0; call < plan.callsPerClient; ++call)
+        inOrder += QString::number(call % 10);
+    QCOMPARE(db.column(QStringLiteral("TEST_P"), QStringLiteral("PNAME"), QStringLiteral("PNUMBER")),
+             QStringList(plan.clients, inOrder));
+}
+
+void tst_ServerLoad::leavingWhenIdleLosesNoCall()
+{
+    QFETCH(QString, kind);
+    TestDatabase db(kind);
+    QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
+    TestServer server(mainTestServer());
+    QVERIFY(server.configure(db.connectionString(), 1));
+
+    // Pauses around the idle time: the server leaves between calls and while others arrive.
+    std::atomic<bool> running = true;
+    QSet<uint> owners;
+    std::thread watcher([&] {
+        while (running) {
+            if (const uint pid = TestServer::ownerPid(server.classBusName()))
+                owners.insert(pid);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    LoadPlan plan;
+    plan.clients = 4;
+    plan.callsPerClient = 6;
+    plan.classId = server.identity().classId;
+    plan.prefix = QStringLiteral("I");
+    plan.pauseMinMs = 700;
+    plan.pauseMaxMs = 1400;
+    const LoadResult result = runLoad(plan);
+    running = false;
+    watcher.join();
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QVERIFY2(owners.size() > 1, "the server never left while the clients paused");
+    QCOMPARE(result.failures, QStringList());
+    QCOMPARE(sorted(db.partNumbers()), sorted(result.succeededParts));
+}
+
+QTEST_GUILESS_MAIN(tst_ServerLoad)
+#include "tst_serverload.moc"
