@@ -80,12 +80,20 @@ LoadResult runLoad(const LoadPlan &plan)
             return result; // the rest are killed as their QProcess goes
         }
     }
-    for (auto &client : clients)
+    // QProcess writes when waited on: each gets its go now, not when its turn to be read comes.
+    for (auto &client : clients) {
         client->write("go\n");
+        client->closeWriteChannel();
+    }
+    for (auto &client : clients) {
+        if (client->bytesToWrite() > 0 && !client->waitForBytesWritten(60'000)) {
+            result.error = QStringLiteral("a client did not take its go");
+            return result;
+        }
+    }
     qint64 first = LLONG_MAX, last = 0;
     for (int client = 0; client < plan.clients; ++client) {
         QProcess &process = *clients[client];
-        process.closeWriteChannel();
         if (!process.waitForFinished(600'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0
             || !collect(process.readAllStandardOutput(), &result, &first, &last)) {
             result.error = QStringLiteral("client %1 did not finish its run").arg(client);
