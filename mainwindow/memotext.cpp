@@ -35,13 +35,6 @@ QStringList memoLines(const QPlainTextEdit *memo)
     return lines;
 }
 
-void appendToMemo(QPlainTextEdit *memo, const QString &text)
-{
-    QTextCursor end(memo->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(memoEntry(text));
-}
-
 void setMemoEntries(QPlainTextEdit *memo, const QStringList &entries)
 {
     QString text;

@@ -11,10 +11,8 @@ QString memoText(const QPlainTextEdit *memo);
 // The memo's lines as a list of lines counts them: a trailing line break adds none.
 QStringList memoLines(const QPlainTextEdit *memo);
 
-// Adds text and a line break at the end, as a log box does.
-void appendToMemo(QPlainTextEdit *memo, const QString &text);
-
-// Leaves the memo as clear() and appendToMemo for each entry would (text, caret, view at
-// its top, nothing before it to undo), in one edit of the document, which keeps its formats
-// and is laid out once; the entries are one undo step instead of one each.
+// Replaces the memo's text with the entries, each followed by a line break (CR LF and lone
+// CRs become line breaks too), as clearing it and appending each would (text, caret, view
+// at its top, nothing before it to undo), in one edit of the document, which keeps its
+// formats and is laid out once; the entries are one undo step.
 void setMemoEntries(QPlainTextEdit *memo, const QStringList &entries);

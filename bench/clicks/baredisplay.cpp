@@ -2,8 +2,6 @@
 
 #include "memotext.h"
 
-#include <QTextCursor>
-
 BareDisplay::BareDisplay(const QPlainTextEdit *like)
 {
     m_box.setFont(like->font());
@@ -20,13 +18,7 @@ BareDisplay::BareDisplay(const QPlainTextEdit *like)
 
 void BareDisplay::show(const QStringList &entries)
 {
-    // The entries as the log box holds them (appendToMemo's line breaks), in one edit.
-    QTextCursor all(m_box.document());
-    all.beginEditBlock();
-    all.select(QTextCursor::Document);
-    all.removeSelectedText();
-    for (const QString &entry : entries)
-        appendToMemo(&m_box, entry);
-    all.endEditBlock();
+    // The entries written as the log box writes them, without the window around it.
+    setMemoEntries(&m_box, entries);
     m_box.repaint();
 }

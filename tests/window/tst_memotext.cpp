@@ -3,6 +3,7 @@
 #include "windowtestmain.h"
 
 #include <QScrollBar>
+#include <QTextCursor>
 
 #include <memory>
 
@@ -40,6 +41,19 @@ MemoState stateOf(QPlainTextEdit *memo)
     return {memoText(memo), memo->blockCount(), memo->textCursor().position(), memo->textCursor().anchor(),
             memo->verticalScrollBar()->value(), memo->document()->isUndoAvailable(),
             memo->document()->isRedoAvailable()};
+}
+
+// The plain way to write a log box, which setMemoEntries must match: clear() first, then
+// each entry appended with its line breaks.
+void clearAndAppend(QPlainTextEdit *memo, const QStringList &entries)
+{
+    memo->clear();
+    for (QString entry : entries) {
+        entry.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        QTextCursor end(memo->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(entry + QLatin1Char('\n'));
+    }
 }
 
 // What a user may have left in the box before the click: typed text, a place scrolled to, a selection.
@@ -121,9 +135,7 @@ void TestMemoText::asClearedAndAppended()
         prepare(edited->Memo1, before, scrollDown, select);
         QCOMPARE(stateOf(edited->Memo1), stateOf(reference->Memo1));
 
-        reference->Memo1->clear();
-        for (const QString &entry : entries)
-            appendToMemo(reference->Memo1, entry);
+        clearAndAppend(reference->Memo1, entries);
         setMemoEntries(edited->Memo1, entries);
         const MemoState expected = stateOf(reference->Memo1);
         QCOMPARE(stateOf(edited->Memo1), expected);
