@@ -15,8 +15,9 @@ CallQueue::~CallQueue() = default;
 
 void CallQueue::enqueue(const QString &client, Job job)
 {
-    ++m_inFlight;
     std::lock_guard lock(m_mutex);
+    ++m_inFlight;
+    m_lastActivity = Clock::now();
     const auto queue = m_queues.find(client);
     if (queue != m_queues.end()) {
         // A worker drains this client's calls already and takes this one after them.
@@ -27,13 +28,43 @@ void CallQueue::enqueue(const QString &client, Job job)
     m_pool.start([this, client] { drain(client); });
 }
 
+bool CallQueue::busy() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_inFlight > 0;
+}
+
+CallQueue::Clock::time_point CallQueue::lastActivity() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastActivity;
+}
+
+void CallQueue::whenDrained(std::function<void()> done)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_inFlight > 0) {
+            m_whenDrained = std::move(done);
+            return;
+        }
+    }
+    done();
+}
+
 void CallQueue::drain(const QString &client)
 {
     std::unique_ptr<ServerDatabase> database = takeDatabase();
-    for (;;) {
+    for (bool first = true;; first = false) {
         Job job;
         {
             std::lock_guard lock(m_mutex);
+            if (!first) {
+                --m_inFlight;
+                m_lastActivity = Clock::now();
+                if (m_inFlight == 0 && m_whenDrained)
+                    QMetaObject::invokeMethod(this, std::exchange(m_whenDrained, {}), Qt::QueuedConnection);
+            }
             std::deque<Job> &queue = m_queues[client];
             if (queue.empty()) {
                 m_queues.remove(client);
@@ -44,7 +75,6 @@ void CallQueue::drain(const QString &client)
             queue.pop_front();
         }
         job(*database);
-        QMetaObject::invokeMethod(this, &CallQueue::jobDone, Qt::QueuedConnection);
     }
 }
 
@@ -56,10 +86,4 @@ std::unique_ptr<ServerDatabase> CallQueue::takeDatabase()
     std::unique_ptr<ServerDatabase> database = std::move(m_idleDatabases.back());
     m_idleDatabases.pop_back();
     return database;
-}
-
-void CallQueue::jobDone()
-{
-    --m_inFlight;
-    emit finished();
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -16,33 +17,36 @@ class ServerDatabase;
 // Runs the calls of many clients at once, each on a worker thread with a database
 // connection of its own, while the calls of one client run one after another in the order
 // they came. The connections are opened on demand, at most one per worker, and kept.
+// A call's end wakes no other thread: under load, every wake-up costs more than the rest
+// of the call's own work.
 class CallQueue : public QObject
 {
     Q_OBJECT
 
 public:
     using Job = std::function<void(ServerDatabase &)>;
+    using Clock = std::chrono::steady_clock;
 
     CallQueue(QString connectionString, int workers, QObject *parent = nullptr);
     ~CallQueue() override;
 
     // Queues job behind the calls of client (a bus name) that are not done yet.
     void enqueue(const QString &client, Job job);
-    // Calls queued or running; only ever read and changed on the thread that enqueues.
-    int inFlight() const { return m_inFlight; }
-
-Q_SIGNALS:
-    // After each job, on the thread that enqueued it.
-    void finished();
+    // Whether a call is queued or running, and when the last one came or ended.
+    bool busy() const;
+    Clock::time_point lastActivity() const;
+    // Calls done on this object's thread once no call is queued or running: at once if none is.
+    void whenDrained(std::function<void()> done);
 
 private:
     void drain(const QString &client);
     std::unique_ptr<ServerDatabase> takeDatabase();
-    void jobDone();
 
     const QString m_connectionString;
+    mutable std::mutex m_mutex; // guards everything below but the pool
     int m_inFlight = 0;
-    std::mutex m_mutex; // guards the queues and the idle connections
+    Clock::time_point m_lastActivity = Clock::now();
+    std::function<void()> m_whenDrained;
     QHash<QString, std::deque<Job>> m_queues; // a client has a queue while a worker drains it
     std::vector<std::unique_ptr<ServerDatabase>> m_idleDatabases;
     QThreadPool m_pool; // last member: its threads are joined before the rest goes

@@ -5,41 +5,35 @@
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 
-#include <chrono>
-
-IdleExit::IdleExit(QDBusConnection bus, QStringList names, int idleSeconds, const CallQueue *calls, QObject *parent)
-    : QObject(parent), m_bus(std::move(bus)), m_names(std::move(names)), m_calls(calls)
+IdleExit::IdleExit(QDBusConnection bus, QStringList names, int idleSeconds, CallQueue *calls, QObject *parent)
+    : QObject(parent), m_bus(std::move(bus)), m_names(std::move(names)), m_idleTime(std::chrono::seconds(idleSeconds)),
+      m_calls(calls)
 {
     m_timer.setSingleShot(true);
-    m_timer.setInterval(std::chrono::seconds(idleSeconds));
-    connect(&m_timer, &QTimer::timeout, this, &IdleExit::leave);
-    connect(calls, &CallQueue::finished, this, &IdleExit::callFinished);
-    m_timer.start();
+    connect(&m_timer, &QTimer::timeout, this, &IdleExit::check);
+    m_timer.start(m_idleTime);
 }
 
-void IdleExit::callFinished()
+void IdleExit::check()
 {
-    if (m_leaving)
-        quitWhenAnswered();
+    // Calls do not tell of themselves; the timer looks at the last one when it is due.
+    // A call that runs longer than the idle time is no idleness either.
+    const auto idleFor = std::chrono::duration_cast<std::chrono::milliseconds>(
+        CallQueue::Clock::now() - m_calls->lastActivity());
+    if (m_calls->busy())
+        m_timer.start(m_idleTime);
+    else if (idleFor < m_idleTime)
+        m_timer.start(m_idleTime - idleFor);
     else
-        m_timer.start();
+        leave();
 }
 
 void IdleExit::leave()
 {
-    // A call that runs longer than the idle time is no idleness; its end starts the timer again.
-    if (m_calls->inFlight() > 0)
-        return;
     // Each release is a round trip to the bus: once it returns, every call the bus
-    // routed here before is already queued as an event ahead of the check below.
+    // routed here before is already queued as an event ahead of the one below.
     for (const QString &name : std::as_const(m_names))
         m_bus.interface()->unregisterService(name);
-    m_leaving = true;
-    QMetaObject::invokeMethod(this, &IdleExit::quitWhenAnswered, Qt::QueuedConnection);
-}
-
-void IdleExit::quitWhenAnswered()
-{
-    if (m_calls->inFlight() == 0)
-        QCoreApplication::quit();
+    QMetaObject::invokeMethod(
+        this, [this] { m_calls->whenDrained([] { QCoreApplication::quit(); }); }, Qt::QueuedConnection);
 }

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <chrono>
+
 class CallQueue;
 
 // Leaves the process after a time without calls. The bus names go first, so new
@@ -15,17 +17,15 @@ class IdleExit : public QObject
     Q_OBJECT
 
 public:
-    IdleExit(QDBusConnection bus, QStringList names, int idleSeconds, const CallQueue *calls,
-             QObject *parent = nullptr);
+    IdleExit(QDBusConnection bus, QStringList names, int idleSeconds, CallQueue *calls, QObject *parent = nullptr);
 
 private:
-    void callFinished();
+    void check();
     void leave();
-    void quitWhenAnswered();
 
     QDBusConnection m_bus;
     QStringList m_names;
-    const CallQueue *m_calls;
+    std::chrono::milliseconds m_idleTime;
+    CallQueue *m_calls;
     QTimer m_timer;
-    bool m_leaving = false;
 };

@@ -1,6 +1,8 @@
 // bench_serverload [calls]: the server under 1, 4 and 16 clients at once, each a process of its
 // own on the real bus making calls (500) one after another, against as many bare QtSql
-// connections inserting the same rows; on PostgreSQL, and on SQLite for comparison. Run it
+// connections inserting the same rows; on PostgreSQL, and on SQLite for comparison. The same
+// clients calling with a blank statement, which the server refuses before any database work,
+// show what the bus and the server cost without the database. Run it
 // with the suite's services: scripts/with-test-services bench_serverload
 #include "serverload.h"
 #include "testdatabase.h"
@@ -57,7 +59,7 @@ void measure(const QString &kind, int calls)
     TestServer server(mainTestServer());
     if (!db.setupError().isEmpty() || !server.configure(db.connectionString()))
         qFatal("set-up failed: %s", qPrintable(db.setupError()));
-    std::map<int, Totals> viaServer, bare;
+    std::map<int, Totals> viaServer, bare, blank;
     // Server and bare connections take turns, so that both see the same machine.
     for (int round = 0; round < repetitions; ++round) {
         for (const int clients : clientCounts) {
@@ -71,6 +73,9 @@ void measure(const QString &kind, int calls)
             plan.path = LoadPlan::Path::Bare;
             plan.prefix = QStringLiteral("B%1x%2c").arg(round).arg(clients);
             add(&bare[clients], runChecked(plan, db));
+            plan.path = LoadPlan::Path::BlankStatements;
+            plan.prefix = QStringLiteral("E%1x%2c").arg(round).arg(clients);
+            add(&blank[clients], runChecked(plan, db));
         }
     }
     const bool goals = kind == QLatin1String("postgresql");
@@ -88,6 +93,9 @@ void measure(const QString &kind, int calls)
         printResult(figure + QLatin1String("99th percentile against 1 client's"),
                     QStringLiteral("p50 %1 us, p99 %2 us, 1 client's p99 %3 us").arg(p50, 0, 'f', 0).arg(p99, 0, 'f', 0).arg(singleP99, 0, 'f', 0),
                     p99 / singleP99, goal ? QStringLiteral("<= 2.00") : QStringLiteral("-"));
+        printResult(figure + QLatin1String("blank statements (bus and server, no database) against bare inserts"),
+                    QStringLiteral("blank %1/s, bare %2/s").arg(blank[clients].perSecond(), 0, 'f', 0).arg(b.perSecond(), 0, 'f', 0),
+                    blank[clients].perSecond() / b.perSecond(), QStringLiteral("-"));
         const double bareP50 = percentileMicroseconds(b.latencies, 0.5), bareP99 = percentileMicroseconds(b.latencies, 0.99);
         printResult(figure + QLatin1String("bare connections' 99th percentile against 1 bare connection's"),
                     QStringLiteral("p50 %1 us, p99 %2 us, 1 connection's p99 %3 us").arg(bareP50, 0, 'f', 0).arg(bareP99, 0, 'f', 0).arg(bareSingleP99, 0, 'f', 0),

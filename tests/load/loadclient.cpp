@@ -2,17 +2,20 @@
 //   loadclient server CLASSID CALLS PREFIX [PAUSE_MIN_MS PAUSE_MAX_MS]
 //   loadclient bare - CALLS PREFIX
 //   loadclient append CLASSID CALLS PREFIX
+//   loadclient empty CLASSID CALLS PREFIX
 // server: CALLS inserts through the window's own channel, one after another. bare: the same
 // inserts through a bare QtSql connection, whose connection string is the first line of
 // stdin (never a command line). append: an insert, then CALLS updates that each append one
 // digit to the row's PNAME, all sent at once without waiting: stored in order only if the
-// server runs one client's calls in the order they came.
+// server runs one client's calls in the order they came. empty: CALLS calls with a blank
+// statement, which the server refuses before any database work: the bus and the server alone.
 // After a first statement (the server started, the connection opened) the client prints
 // "ready" and waits for "go" on stdin; then one line per call, "ok NS" or "failed PART MESSAGE",
 // and at the end "span START_NS END_NS" on the monotonic clock, which all processes share.
 #include "appserverproxy.h"
 #include "busnames.h"
 #include "composition.h"
+#include "errornames.h"
 #include "operationerror.h"
 #include "referenceserver.h"
 #include "tclientdataset.h"
@@ -77,6 +80,22 @@ Runner serverRunner(const QString &classId)
         } catch (const OperationError &error) {
             return error.message();
         }
+    };
+}
+
+// Succeeds where the server refused the blank statement as such.
+Runner emptyStatementRunner(const QString &classId)
+{
+    auto server = std::make_shared<AppServerProxy>(busnames::forClassId(classId), QLatin1String(busnames::objectPath),
+                                                   QDBusConnection::sessionBus());
+    server->setTimeout(INT_MAX);
+    return [server](const QString &) {
+        QDBusPendingReply<QVariantList, QVariantList> reply =
+            server->Execute(QLatin1String(referenceserver::providerName), QStringLiteral(" "), {}, {});
+        reply.waitForFinished();
+        return reply.isError() && reply.error().name() == QLatin1String(errornames::emptyCommandText)
+            ? QString()
+            : QStringLiteral("not refused as blank: ") + reply.error().message();
     };
 }
 
@@ -155,7 +174,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 5 && args.size() != 7)
-        fail(QStringLiteral("usage: loadclient server|bare|append CLASSID|- CALLS PREFIX [PAUSE_MIN_MS PAUSE_MAX_MS]"));
+        fail(QStringLiteral("usage: loadclient server|bare|append|empty CLASSID|- CALLS PREFIX [PAUSE_MIN_MS PAUSE_MAX_MS]"));
     const QString mode = args.at(1);
     const int calls = args.at(3).toInt();
     const QString prefix = args.at(4);
@@ -165,6 +184,8 @@ int main(int argc, char *argv[])
         runOneByOne(serverRunner(args.at(2)), calls, prefix, pauseMin, pauseMax);
     else if (mode == QLatin1String("bare"))
         runOneByOne(bareRunner(readLine()), calls, prefix, pauseMin, pauseMax);
+    else if (mode == QLatin1String("empty"))
+        runOneByOne(emptyStatementRunner(args.at(2)), calls, prefix, pauseMin, pauseMax);
     else if (mode == QLatin1String("append"))
         runAppending(args.at(2), calls, prefix);
     else

@@ -15,9 +15,10 @@ QString clientPrefix(const LoadPlan &plan, int client)
 
 QStringList arguments(const LoadPlan &plan, int client)
 {
-    const char *mode = plan.path == LoadPlan::Path::Server ? "server"
-                     : plan.path == LoadPlan::Path::Bare   ? "bare"
-                                                           : "append";
+    const char *mode = plan.path == LoadPlan::Path::Server      ? "server"
+                     : plan.path == LoadPlan::Path::Bare        ? "bare"
+                     : plan.path == LoadPlan::Path::Appending   ? "append"
+                                                                : "empty";
     QStringList args{QLatin1String(mode), plan.path == LoadPlan::Path::Bare ? QStringLiteral("-") : plan.classId,
                      QString::number(plan.callsPerClient), clientPrefix(plan, client)};
     if (plan.pauseMaxMs > 0)
@@ -99,6 +100,8 @@ LoadResult runLoad(const LoadPlan &plan)
             result.error = QStringLiteral("client %1 did not finish its run").arg(client);
             return result;
         }
+        if (plan.path == LoadPlan::Path::BlankStatements)
+            continue;
         result.succeededParts << loadPart(plan, client, -1);
         for (int call = 0; call < plan.callsPerClient && plan.path != LoadPlan::Path::Appending; ++call) {
             const QString part = loadPart(plan, client, call);

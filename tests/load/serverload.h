@@ -9,11 +9,12 @@
 // bus starts or against bare QtSql connections to the same database.
 struct LoadPlan
 {
-    enum class Path { Server, Bare, Appending };
+    // Appending: see loadclient; BlankStatements: calls the server refuses unrun.
+    enum class Path { Server, Bare, Appending, BlankStatements };
     Path path = Path::Server;
     int clients = 1;
     int callsPerClient = 1;
-    QString classId;          // the server's, for Server and Appending
+    QString classId;          // the server's, for all but Bare
     QString connectionString; // the database's, for Bare
     QString prefix;           // client c's part numbers start with prefix + c
     int pauseMinMs = 0;       // a random pause before each call, for Server and Bare
@@ -23,7 +24,7 @@ struct LoadPlan
 struct LoadResult
 {
     QString error;               // a client that could not start or run; nothing else is valid then
-    QStringList succeededParts;  // every statement that reported success, warm-ups included
+    QStringList succeededParts;  // every insert that reported success, warm-ups included
     QStringList failures;        // "PART MESSAGE" of each statement that reported a failure
     std::vector<qint64> latencies; // of each successful call, in nanoseconds
     double seconds = 0;          // from the first client's first call to the last one's last

@@ -109,7 +109,8 @@ void tst_ServerLoad::leavingWhenIdleLosesNoCall()
     TestServer server(mainTestServer());
     QVERIFY(server.configure(db.connectionString(), 1));
 
-    // Pauses around the idle time: the server leaves between calls and while others arrive.
+    // Every client pauses longer than the idle time before each call: the server leaves
+    // before the first ones at the latest, and later while the clients, drifting apart, call.
     std::atomic<bool> running = true;
     QSet<uint> owners;
     std::thread watcher([&] {
@@ -124,8 +125,8 @@ void tst_ServerLoad::leavingWhenIdleLosesNoCall()
     plan.callsPerClient = 6;
     plan.classId = server.identity().classId;
     plan.prefix = QStringLiteral("I");
-    plan.pauseMinMs = 700;
-    plan.pauseMaxMs = 1400;
+    plan.pauseMinMs = 1100;
+    plan.pauseMaxMs = 1600;
     const LoadResult result = runLoad(plan);
     running = false;
     watcher.join();
