@@ -1,9 +1,19 @@
+#include "appserverproxy.h"
+#include "busnames.h"
+#include "composition.h"
+#include "referenceserver.h"
 #include "serverload.h"
 #include "testdatabase.h"
 #include "testservers.h"
 
+#include <QDBusConnection>
+#include <QDBusPendingReply>
+#include <QScopeGuard>
 #include <QSet>
+#include <QSqlQuery>
 #include <QTest>
+
+#include <climits>
 
 #include <algorithm>
 #include <atomic>
@@ -22,6 +32,7 @@ private Q_SLOTS:
     void eachClientsCallsRunInOrder();
     void leavingWhenIdleLosesNoCall_data() { addDatabaseKinds(); }
     void leavingWhenIdleLosesNoCall();
+    void aWaitingStatementHoldsUpNoOtherClient();
 
 private:
     static void addDatabaseKinds();
@@ -134,6 +145,49 @@ void tst_ServerLoad::leavingWhenIdleLosesNoCall()
     QVERIFY2(owners.size() > 1, "the server never left while the clients paused");
     QCOMPARE(result.failures, QStringList());
     QCOMPARE(sorted(db.partNumbers()), sorted(result.succeededParts));
+}
+
+void tst_ServerLoad::aWaitingStatementHoldsUpNoOtherClient()
+{
+    TestDatabase db(QStringLiteral("postgresql"));
+    QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
+    TestServer server(mainTestServer());
+    QVERIFY(server.configure(db.connectionString()));
+    const QString provider = QLatin1String(referenceserver::providerName);
+    const auto proxyOn = [&](const QDBusConnection &bus) {
+        auto proxy = std::make_unique<AppServerProxy>(server.classBusName(), QLatin1String(busnames::objectPath), bus);
+        proxy->setTimeout(INT_MAX);
+        return proxy;
+    };
+    const auto first = proxyOn(QDBusConnection::sessionBus());
+    QDBusConnection otherBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("other client"));
+    const auto second = proxyOn(otherBus);
+    QVERIFY(otherBus.isConnected());
+    QCOMPARE(server.execute(composeAppServerStatement(QStringLiteral("W1"), QString())), QString());
+
+    // The first client's insert waits for the row lock of a transaction that is still open.
+    QSqlDatabase reader = db.reader();
+    QVERIFY(reader.transaction());
+    QVERIFY(QSqlQuery(reader).exec(composeAppServerStatement(QStringLiteral("LOCKED"), QString())));
+    auto rollback = qScopeGuard([&] { reader.rollback(); });
+    QDBusPendingReply<QVariantList, QVariantList> waiting =
+        first->Execute(provider, composeAppServerStatement(QStringLiteral("LOCKED"), QStringLiteral("first")), {}, {});
+    QTest::qWait(300);
+    QVERIFY(!waiting.isFinished());
+
+    // Meanwhile the other client's call is answered.
+    QDBusPendingReply<QVariantList, QVariantList> other =
+        second->Execute(provider, composeAppServerStatement(QStringLiteral("FREE"), QString()), {}, {});
+    QVERIFY2(QTest::qWaitFor([&] { return other.isFinished(); }, 30'000), "held up by the waiting statement");
+    QVERIFY2(!other.isError(), qPrintable(other.error().message()));
+    QVERIFY(!waiting.isFinished());
+
+    rollback.dismiss();
+    QVERIFY(reader.rollback());
+    waiting.waitForFinished();
+    QVERIFY2(!waiting.isError(), qPrintable(waiting.error().message()));
+    QCOMPARE(db.partNumbers(), QStringList({QStringLiteral("FREE"), QStringLiteral("LOCKED"), QStringLiteral("W1")}));
+    QDBusConnection::disconnectFromBus(QStringLiteral("other client"));
 }
 
 QTEST_GUILESS_MAIN(tst_ServerLoad)
