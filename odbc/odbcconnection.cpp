@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <mutex>
+
 #include <sqlext.h>
 #include <sqlucode.h>
 #include <sys/stat.h>
@@ -56,6 +58,11 @@ void Connection::open()
 {
     if (isOpen())
         return;
+    // The driver manager's configuration lookups and the loader's error state are not safe
+    // from several threads at once (the server's workers open theirs together): connections
+    // open one at a time, which is rare enough to cost nothing.
+    static std::mutex opening;
+    const std::lock_guard lock(opening);
     const std::optional<bool> takesWide = driverTakesWideText(m_connectionString);
     m_path = !takesWide ? TextPath::AsciiOnly : *takesWide ? TextPath::Wide : TextPath::Narrow;
     if (const QString refusal = untransmittable(m_connectionString, m_path); !refusal.isEmpty())
