@@ -46,24 +46,29 @@ void TForm1::Button1Click(QObject *)
     QString statement = composeAppServerStatement(Edit1->text(), Edit2->text());
     if (RadioButton2->isChecked())
         statement = TrimBlanks(memoText(Memo6));
-    Memo2->setEntries({statement});
-
     ClientDataSet1.Close();
     ClientDataSet1.CommandText = statement;
     // The late reply of a call stopped waiting for goes to that call alone.
-    startCall({DCOMConnection1.waitingFor(), ClientDataSet1.preparedExecution(), {}, stoppedAppServer}, {});
+    startCall([this, statement] { Memo2->setEntries({statement}); },
+              [this] {
+                  return WaitingCall::Channel{DCOMConnection1.waitingFor(), ClientDataSet1.preparedExecution(), {},
+                                              stoppedAppServer};
+              },
+              {});
 }
 
 void TForm1::Button2Click(QObject *)
 {
     const QString statement = composeDirectStatement(Edit1->text(), Edit2->text());
-    Memo1->setEntries({statement, QuoteLiteral(statement)});
-
     ADOQuery1.Close();
     ADOQuery1.setSQLText(statement);
-    TADOQuery::Execution execution = ADOQuery1.preparedExecution();
-    startCall({QStringLiteral("the database"), [execution] { return execution().warnings; }, ADOQuery1.canceller(),
-               stoppedDirect},
+    startCall([this, statement] { Memo1->setEntries({statement, QuoteLiteral(statement)}); },
+              [this] {
+                  TADOQuery::Execution execution = ADOQuery1.preparedExecution();
+                  return WaitingCall::Channel{QStringLiteral("the database"),
+                                              [execution] { return execution().warnings; }, ADOQuery1.canceller(),
+                                              stoppedDirect};
+              },
               [this] { ADOQuery1.dropConnection(); });
 }
 
@@ -79,8 +84,16 @@ void TForm1::click(void (TForm1::*handler)(QObject *), QObject *sender)
     runGuarded([&] { (this->*handler)(sender); });
 }
 
-void TForm1::startCall(WaitingCall::Channel channel, std::function<void()> whenLeftUnseen)
+void TForm1::startCall(const std::function<void()> &log, const std::function<WaitingCall::Channel()> &prepare,
+                       std::function<void()> whenLeftUnseen)
 {
+    WaitingCall::Channel channel;
+    try {
+        channel = prepare();
+    } catch (...) {
+        log();
+        throw;
+    }
     m_call = new WaitingCall(this, std::move(channel));
     ++running;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -89,7 +102,7 @@ void TForm1::startCall(WaitingCall::Channel channel, std::function<void()> whenL
             whenLeftUnseen();
     });
     connect(m_call, &WaitingCall::ended, this, &TForm1::callEnded);
-    m_call->start();
+    m_call->start(log);
 }
 
 void TForm1::callEnded(const CallEnding &ending)

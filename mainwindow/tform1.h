@@ -41,7 +41,10 @@ private:
     void keepCheckedRadioButtonTheTabStop();
     // Runs handler for a click, unless a call runs; an error escaping it ends in the box.
     void click(void (TForm1::*handler)(QObject *), QObject *sender);
-    void startCall(WaitingCall::Channel channel, std::function<void()> whenLeftUnseen);
+    // log writes the click's statement to its log box: while the call's thread starts and
+    // works, or before the failure of a call that cannot be made is shown.
+    void startCall(const std::function<void()> &log, const std::function<WaitingCall::Channel()> &prepare,
+                   std::function<void()> whenLeftUnseen);
     // Where every call ends, on the window's thread: a failure in the error box; a success
     // shows nothing more here.
     void callEnded(const CallEnding &ending);

@@ -7,6 +7,7 @@
 
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -21,7 +22,10 @@ constexpr int stopGraceMs = 3000;
 
 // How long the window's thread waits for an answer before it goes back to its loop: less
 // than a person takes for a pause.
-constexpr std::chrono::milliseconds quickAnswer{100};
+constexpr std::chrono::milliseconds quickAnswerWait{100};
+// Of that, how long it watches for the answer awake: a thread put to sleep takes longer to
+// wake than the rest of a fast answer's way back.
+constexpr std::chrono::milliseconds watchAwake{2};
 
 std::atomic<int> unseenRunning = 0;
 
@@ -47,7 +51,9 @@ struct WaitingCall::Shared
     std::mutex mutex;
     std::condition_variable changed;
     WaitingCall *listener = nullptr;
-    bool workEnded = false;
+    // The window's thread waits for a quick answer and takes the ending itself.
+    bool windowWaiting = false;
+    std::atomic<bool> workEnded = false; // set once ending is written
     CallEnding ending;
     bool leftUnseen = false;
 };
@@ -58,7 +64,6 @@ WaitingCall::WaitingCall(QWidget *window, Channel channel)
     m_shared->listener = this;
     m_dialogTimer.setSingleShot(true);
     m_dialogTimer.setTimerType(Qt::PreciseTimer);
-    m_dialogTimer.setInterval(dialogAfterMs);
     connect(&m_dialogTimer, &QTimer::timeout, this, &WaitingCall::showDialog);
     m_stopGrace.setSingleShot(true);
     m_stopGrace.setInterval(stopGraceMs);
@@ -76,10 +81,10 @@ int WaitingCall::unseenCallsRunning()
     return unseenRunning.load();
 }
 
-void WaitingCall::start()
+void WaitingCall::start(const std::function<void()> &meanwhile)
 {
     m_clock.start();
-    m_dialogTimer.start();
+    m_shared->windowWaiting = true;
     threads().start([shared = m_shared, work = m_channel.work] {
         CallEnding ending{true, {}, {}};
         try {
@@ -90,24 +95,39 @@ void WaitingCall::start()
             ending = {false, QStringLiteral("The call failed without a message"), {}};
         }
         const std::lock_guard lock(shared->mutex);
-        shared->workEnded = true;
         shared->ending = ending;
+        shared->workEnded = true;
         shared->changed.notify_all();
         if (shared->leftUnseen)
             --unseenRunning;
-        if (shared->listener)
+        if (shared->listener && !shared->windowWaiting)
             QMetaObject::invokeMethod(shared->listener, [listener = shared->listener, ending] {
                 listener->workEnded(ending);
             }, Qt::QueuedConnection);
     });
+    if (meanwhile)
+        meanwhile();
     // A quick answer is taken here, without a trip through the event loop: a fast call costs
     // what it cost when the window's thread made it itself.
-    std::unique_lock lock(m_shared->mutex);
-    if (m_shared->changed.wait_for(lock, quickAnswer, [this] { return m_shared->workEnded; })) {
-        const CallEnding ending = m_shared->ending;
-        lock.unlock();
-        finish(ending, false);
+    if (const std::optional<CallEnding> ending = quickAnswer()) {
+        finish(*ending, false);
+        return;
     }
+    m_dialogTimer.start(std::max(0, dialogAfterMs - int(m_clock.elapsed())));
+}
+
+std::optional<CallEnding> WaitingCall::quickAnswer()
+{
+    const auto awakeUntil = std::chrono::steady_clock::now() + watchAwake;
+    while (!m_shared->workEnded && std::chrono::steady_clock::now() < awakeUntil)
+        std::this_thread::yield();
+    std::unique_lock lock(m_shared->mutex);
+    const bool ended = m_shared->changed.wait_for(lock, quickAnswerWait, [this] { return m_shared->workEnded.load(); });
+    // From now on the ending comes through the event loop.
+    m_shared->windowWaiting = false;
+    if (!ended)
+        return std::nullopt;
+    return m_shared->ending;
 }
 
 void WaitingCall::workEnded(const CallEnding &ending)

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 class WaitDialog;
@@ -54,7 +55,10 @@ public:
     WaitingCall(QWidget *window, Channel channel);
     ~WaitingCall() override;
 
-    void start();
+    // meanwhile runs on the window's thread once the call's thread has been handed the work
+    // (the window's own share of a click, done while the call's thread wakes), and must not
+    // throw.
+    void start(const std::function<void()> &meanwhile = {});
     // The dialog's button, and closing the window: as the channel's stop has it.
     void stopWaiting();
     bool stopping() const { return m_stopping; }
@@ -72,6 +76,7 @@ signals:
 
 private:
     struct Shared;
+    std::optional<CallEnding> quickAnswer();
     void workEnded(const CallEnding &ending);
     void showDialog();
     void finish(const CallEnding &ending, bool leavingUnseen);
