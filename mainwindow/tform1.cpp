@@ -13,10 +13,12 @@ namespace {
 
 int running = 0;
 
-const QString stoppedDirect = QStringLiteral(
+const char* const stoppedDirect = QT_TRANSLATE_NOOP(
+    "TForm1",
     "Stopped waiting for the database, which has not answered the request to cancel the statement. If it runs to "
     "its end, it is stored: look in the table before you click again; the next click opens a connection of its own");
-const QString stoppedAppServer = QStringLiteral(
+const char* const stoppedAppServer = QT_TRANSLATE_NOOP(
+    "TForm1",
     "Stopped waiting for the application server. It cannot take the statement back: the server may still run it");
 
 } // namespace
@@ -51,7 +53,7 @@ void TForm1::Button1Click(QObject *)
     ClientDataSet1.Close();
     ClientDataSet1.CommandText = statement;
     // The late reply of a call stopped waiting for goes to that call alone.
-    startCall({DCOMConnection1.waitingFor(), ClientDataSet1.preparedExecution(), {}, stoppedAppServer}, {});
+    startCall({DCOMConnection1.waitingFor(), ClientDataSet1.preparedExecution(), {}, tr(stoppedAppServer)}, {});
 }
 
 void TForm1::Button2Click(QObject *)
@@ -62,9 +64,9 @@ void TForm1::Button2Click(QObject *)
     ADOQuery1.Close();
     ADOQuery1.setSQLText(statement);
     TADOQuery::Execution execution = ADOQuery1.preparedExecution();
-    startCall({QStringLiteral("the database"), [execution] { return execution().warnings; }, ADOQuery1.canceller(),
-               stoppedDirect},
-              [this] { ADOQuery1.dropConnection(); });
+    startCall(
+        {tr("the database"), [execution] { return execution().warnings; }, ADOQuery1.canceller(), tr(stoppedDirect)},
+        [this] { ADOQuery1.dropConnection(); });
 }
 
 int TForm1::callsRunning()
