@@ -88,7 +88,7 @@ void readCommandLineBeforeDisplay(int argc, char *argv[])
     if (ours.size() == 1)
         return;
     int count = 1;
-    char* program[] = {argv[0], nullptr};
+    char *program[] = {argv[0], nullptr};
     const QCoreApplication app(count, program);
     const translations::UserLanguage language;
     QCommandLineParser parser;

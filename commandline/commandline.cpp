@@ -21,7 +21,7 @@ void print(std::FILE *stream, const QString &text)
 
 // Qt's own usage line names the path the program was started by; the user's name for it is
 // the one to show. Every program has options (--help at least) and takes no arguments.
-QString usageLine(const Help& help)
+QString usageLine(const Help &help)
 {
     return QCoreApplication::translate("CommandLine", "Usage: %1 [options]").arg(help.program);
 }
@@ -37,7 +37,7 @@ bool wide(char32_t c)
         || (c >= 0xffe0 && c <= 0xffe6) || (c >= 0x20000 && c <= 0x3fffd);
 }
 
-qsizetype columns(const QList<char32_t>& characters)
+qsizetype columns(const QList<char32_t> &characters)
 {
     qsizetype width = 0;
     for (char32_t c : characters)
@@ -47,11 +47,11 @@ qsizetype columns(const QList<char32_t>& characters)
 
 // A word cut where a line may break inside it: beside a wide character, though never
 // before a closing mark nor after an opening one.
-QList<QList<char32_t>> pieces(const QString& word)
+QList<QList<char32_t>> pieces(const QString &word)
 {
     static const QString closing = QStringLiteral("，。、：；！？）」』…");
     static const QString opening = QStringLiteral("（「『");
-    const auto isIn = [](const QString& marks, char32_t c) { return marks.toUcs4().contains(c); };
+    const auto isIn = [](const QString &marks, char32_t c) { return marks.toUcs4().contains(c); };
     QList<QList<char32_t>> cut;
     char32_t previous = 0;
     for (char32_t c : word.toUcs4()) {
@@ -76,7 +76,7 @@ QString wrapped(const QString &words, qsizetype indent, qsizetype start)
     bool lineEmpty = true;
     for (const QString &word : words.split(loneBlank, Qt::SkipEmptyParts)) {
         bool wordStart = true;
-        for (const QList<char32_t>& piece : pieces(word)) {
+        for (const QList<char32_t> &piece : pieces(word)) {
             const qsizetype blank = wordStart && !lineEmpty ? 1 : 0;
             if (!lineEmpty && column + blank + columns(piece) > lineWidth) {
                 text += QLatin1Char('\n') + QString(indent, QLatin1Char(' '));
@@ -129,7 +129,7 @@ QString helpText(const QCommandLineParser &parser, const Help &help)
     return text;
 }
 
-void refuse(const Help& help, const QString& error, int status)
+void refuse(const Help &help, const QString &error, int status)
 {
     print(stderr,
           help.program + QLatin1String(": ") + error + QLatin1Char('\n') + usageLine(help) + QLatin1Char('\n')

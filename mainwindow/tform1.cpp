@@ -13,11 +13,11 @@ namespace {
 
 int running = 0;
 
-const char* const stoppedDirect = QT_TRANSLATE_NOOP(
+const char *const stoppedDirect = QT_TRANSLATE_NOOP(
     "TForm1",
     "Stopped waiting for the database, which has not answered the request to cancel the statement. If it runs to "
     "its end, it is stored: look in the table before you click again; the next click opens a connection of its own");
-const char* const stoppedAppServer = QT_TRANSLATE_NOOP(
+const char *const stoppedAppServer = QT_TRANSLATE_NOOP(
     "TForm1",
     "Stopped waiting for the application server. It cannot take the statement back: the server may still run it");
 

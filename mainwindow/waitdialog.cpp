@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-WaitDialog::WaitDialog(QWidget* window, QString waitingFor, qint64 startedMsAgo)
+WaitDialog::WaitDialog(QWidget *window, QString waitingFor, qint64 startedMsAgo)
       : QDialog(window), m_waitingFor(std::move(waitingFor)),
         m_startedAt(QDateTime::currentMSecsSinceEpoch() - startedMsAgo), m_text(new QLabel(this)),
         m_stop(new QPushButton(tr("Stop waiting"), this))

@@ -51,7 +51,7 @@ void setUpDirectChannel()
 // Refuses a destination that ssh would take for an option or for several words, or none.
 void checkDestination(const QString &destination)
 {
-    const auto refuse = [&destination](const QString& why) {
+    const auto refuse = [&destination](const QString &why) {
         throw odbc::Error(
             QCoreApplication::translate("Setup", "--appserver-host %1: %2; name the server host as [user@]host")
                 .arg(destination, why));
@@ -69,7 +69,7 @@ void checkDestination(const QString &destination)
 // Whether the window has a display to show on, as Qt would find one.
 bool displayNamed()
 {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         if (!qEnvironmentVariableIsEmpty(name))
             return true;
     }

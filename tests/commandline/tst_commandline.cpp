@@ -134,7 +134,7 @@ void tst_CommandLine::answers()
         environment.insert(QLatin1String(name), home.path());
     environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), home.filePath(QStringLiteral("system")));
     if (!language.isEmpty()) {
-        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
             environment.remove(QLatin1String(name));
         environment.insert(QStringLiteral("LANG"), language);
     }

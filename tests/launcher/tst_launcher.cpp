@@ -128,7 +128,7 @@ void tst_Launcher::opensTheWindowWhateverTheSetUpRefused()
     environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), home.filePath(QStringLiteral("no-system-config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(dataDirectory));
     if (!language.isEmpty()) {
-        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
             environment.remove(QLatin1String(name));
         environment.insert(QStringLiteral("LANG"), language);
     }

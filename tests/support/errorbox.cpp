@@ -100,12 +100,12 @@ ErrorBox readErrorBoxDuring(const std::function<void(const ErrorBox &)> &run)
             return;
         const auto *view = box->findChild<QTextEdit *>();
         const auto *buttons = box->findChild<QDialogButtonBox *>();
-        QAbstractButton* ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+        QAbstractButton *ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
         seen = {true,
                 box->windowTitle(),
                 view ? view->toPlainText() : QString(),
                 shownIcon(*box),
-                static_cast<int>(box->findChildren<QAbstractButton*>().size()),
+                static_cast<int>(box->findChildren<QAbstractButton *>().size()),
                 QMessageBox::StandardButtons(buttons ? buttons->standardButtons().toInt() : 0),
                 unreadablePart(*box),
                 ok ? ok->text() : QString()};

@@ -30,7 +30,7 @@ namespace {
 
 // libdbus reads the session bus's address once per process, on the first connection: every
 // row's bus is this one, which nobody listens on.
-QString absentBus(const QTemporaryDir& dir)
+QString absentBus(const QTemporaryDir &dir)
 {
     return dir.filePath(QStringLiteral("no-bus"));
 }
@@ -43,7 +43,7 @@ const QString warningTrigger = QStringLiteral(
     "raise warning 'part name % needs a second look', new.pname; return new; end $$; "
     "create trigger warn_on_insert before insert on TEST_P for each row execute function warn_on_insert()");
 
-bool writeFile(const QString& path, const QByteArray& text, QFile::Permissions permissions)
+bool writeFile(const QString &path, const QByteArray &text, QFile::Permissions permissions)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
