@@ -13,8 +13,8 @@ int main(int argc, char *argv[])
 {
     readCommandLineBeforeDisplay(argc, argv);
     QApplication app(argc, argv);
-    readCommandLine(QApplication::arguments());
     setUpApplication();
+    readCommandLine(QApplication::arguments());
     TForm1 Form1;
     applySettings(Form1);
     Form1.show();

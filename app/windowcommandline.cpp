@@ -1,6 +1,9 @@
 #include "windowcommandline.h"
 
 #include "commandline.h"
+#include "userlanguage.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -8,42 +11,63 @@ commandline::Help windowHelp()
 {
     return {
         QStringLiteral("testtool"),
-        QStringLiteral("Tries out a database path: inserts test rows into the tables TEST_P and REQUIRE, once "
-                       "through an application server on the D-Bus session bus (\"ClientDataSet  ADD\") and once "
-                       "directly through ODBC (\"ADO ADD\"). Every failure shows in an error box with the server's "
-                       "or the database's own message. It takes Qt's own options as well, with one dash (-platform, -style, ...). "
-                       "Most users start it as testtool-start, which sets up a database first."),
+        QCoreApplication::translate(
+            "WindowHelp",
+            "Tries out a database path: inserts test rows into the tables TEST_P and REQUIRE, once "
+            "through an application server on the D-Bus session bus (\"ClientDataSet  ADD\") and once "
+            "directly through ODBC (\"ADO ADD\"). Every failure shows in an error box with the server's "
+            "or the database's own message. It takes Qt's own options as well, with one dash (-platform, -style, ...). "
+            "Most users start it as testtool-start, which sets up a database first."),
         {
-            {QStringLiteral("Files"),
+            {QT_TRANSLATE_NOOP("CommandLine", "Files"),
              {{QStringLiteral("~/.config/testtool/testtool.conf"),
-               QStringLiteral("The user's settings ($XDG_CONFIG_HOME/testtool/testtool.conf): [direct] "
-                              "ConnectionString, the ODBC connection string of \"ADO ADD\"; [appserver] BusAddress, "
-                              "the bus of the application server (none: the session bus). A file that holds a "
-                              "password must be readable by its owner alone.")},
+               QCoreApplication::translate(
+                   "WindowHelp",
+                   "The user's settings ($XDG_CONFIG_HOME/testtool/testtool.conf): [direct] "
+                   "ConnectionString, the ODBC connection string of \"ADO ADD\"; [appserver] BusAddress, "
+                   "the bus of the application server (none: the session bus). A file that holds a "
+                   "password must be readable by its owner alone.")},
               {QStringLiteral("/etc/xdg/testtool/testtool.conf"),
-               QStringLiteral("The same settings for all users (in each of $XDG_CONFIG_DIRS), for what the user's "
-                              "file does not set.")},
+               QCoreApplication::translate(
+                   "WindowHelp",
+                   "The same settings for all users (in each of $XDG_CONFIG_DIRS), for what the user's "
+                   "file does not set.")},
               {QStringLiteral("~/.local/share/testtool/testtool.sqlite"),
-               QStringLiteral("The embedded SQLite database with both tables, which testtool-start creates "
-                              "($XDG_DATA_HOME/testtool/testtool.sqlite).")},
+               QCoreApplication::translate(
+                   "WindowHelp",
+                   "The embedded SQLite database with both tables, which testtool-start creates "
+                   "($XDG_DATA_HOME/testtool/testtool.sqlite).")},
               {QStringLiteral("/usr/share/dbus-1/services/org.testtool.AppServer.*.service"),
-               QStringLiteral("The registrations by which the session bus starts the application server on the "
-                              "first click.")}}},
-            {QStringLiteral("Environment"),
-             {{QStringLiteral("DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM"), QStringLiteral("Where the window shows.")},
+               QCoreApplication::translate(
+                   "WindowHelp",
+                   "The registrations by which the session bus starts the application server on the "
+                   "first click.")}}},
+            {QT_TRANSLATE_NOOP("CommandLine", "Environment"),
+             {{QStringLiteral("DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM"),
+               QCoreApplication::translate("WindowHelp", "Where the window shows.")},
               {QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-               QStringLiteral("The session bus that starts and reaches the application server.")},
+               QCoreApplication::translate("WindowHelp",
+                                           "The session bus that starts and reaches the application server.")},
               {QStringLiteral("XDG_CONFIG_HOME, XDG_CONFIG_DIRS, XDG_DATA_HOME"),
-               QStringLiteral("Where the files above are.")}}},
-            {QStringLiteral("Exit status"),
+               QCoreApplication::translate("WindowHelp", "Where the files above are.")},
+              {QStringLiteral("LANGUAGE, LC_ALL, LC_MESSAGES, LANG"),
+               QCoreApplication::translate("WindowHelp",
+                                           "The language of the tool's own messages and of its boxes' "
+                                           "buttons: Traditional Chinese for zh_TW, English otherwise. "
+                                           "The server's and the database's messages are shown as they "
+                                           "wrote them.")}}},
+            {QT_TRANSLATE_NOOP("CommandLine", "Exit status"),
              {{QStringLiteral("0"),
-               QStringLiteral("The window was closed. A click's errors show in the window, never here.")},
-              {QStringLiteral("2"), QStringLiteral("A wrong option.")}}},
-            {QStringLiteral("Examples"),
+               QCoreApplication::translate("WindowHelp",
+                                           "The window was closed. A click's errors show in the window, never here.")},
+              {QStringLiteral("2"), QCoreApplication::translate("WindowHelp", "A wrong option.")}}},
+            {QT_TRANSLATE_NOOP("CommandLine", "Examples"),
              {{QStringLiteral("testtool-start"),
-               QStringLiteral("Opens the window on the embedded database, as the desktop entry does.")},
-              {QStringLiteral("xvfb-run -a testtool"), QStringLiteral("Opens it on a virtual display.")}}},
-            {QStringLiteral("See also"),
+               QCoreApplication::translate("WindowHelp",
+                                           "Opens the window on the embedded database, as the desktop entry does.")},
+              {QStringLiteral("xvfb-run -a testtool"),
+               QCoreApplication::translate("WindowHelp", "Opens it on a virtual display.")}}},
+            {QT_TRANSLATE_NOOP("CommandLine", "See also"),
              {{QStringLiteral("testtool-start(1), testtool-appserver(1), odbcinst(1), dbus-run-session(1)"), {}}}},
         }};
 }
@@ -59,6 +83,14 @@ void readCommandLineBeforeDisplay(int argc, char *argv[])
             || argument == QLatin1String("-v"))
             ours.append(argument);
     }
+    // The window takes no options of its own: whatever is left is answered or refused, and
+    // that needs the translations, which need an application object, but no display.
+    if (ours.size() == 1)
+        return;
+    int count = 1;
+    char *program[] = {argv[0], nullptr};
+    const QCoreApplication app(count, program);
+    const translations::UserLanguage language;
     QCommandLineParser parser;
     commandline::process(parser, ours, windowHelp());
 }

@@ -18,7 +18,7 @@ struct Entry
 // "Exit status", "Examples", "See also"): the manual page is made from this text.
 struct Section
 {
-    QString heading;
+    const char *heading; // QT_TRANSLATE_NOOP("CommandLine", ...): printed in the user's language
     QList<Entry> entries;
 };
 
@@ -41,7 +41,7 @@ struct Statuses
 
 // Refuses a wrong command line: the message error, the usage and a pointer to --help on
 // standard error, then ends the process with status.
-[[noreturn]] void refuse(const QCommandLineParser &parser, const Help &help, const QString &error, int status);
+[[noreturn]] void refuse(const Help &help, const QString &error, int status);
 
 // Reads arguments (the first is the program's path) with parser, to which it adds --help
 // and --version. Answers those on standard output; refuses a wrong option, or any argument

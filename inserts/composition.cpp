@@ -1,5 +1,7 @@
 #include "composition.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 const QString insertStart = QStringLiteral(" insert into test_P  (pnumber,pname)  values  ( ");
@@ -100,6 +102,7 @@ std::optional<odbc::EffectCheck> storedRowCheck(const QString &statement)
     readWord(text, at, u"\r\n");
     if (at != text.size())
         return std::nullopt;
-    return odbc::EffectCheck{QStringLiteral("select count(*) from test_P where pnumber = ") + QuoteLiteral(*partNumber),
-                             QStringLiteral("TEST_P holds part number %1").arg(QuoteLiteral(*partNumber))};
+    return odbc::EffectCheck {
+        QStringLiteral("select count(*) from test_P where pnumber = ") + QuoteLiteral(*partNumber),
+        QCoreApplication::translate("Composition", "TEST_P holds part number %1").arg(QuoteLiteral(*partNumber))};
 }

@@ -1,5 +1,6 @@
 #include "logmemo.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QMimeData>
 #include <QScrollBar>
@@ -29,7 +30,8 @@ qsizetype cutAt(const QString &entry)
 
 QString LogMemo::cutNote(qsizetype length)
 {
-    return QStringLiteral("[cut here: the box shows %1 of this entry's %2 characters; copying it takes them all]")
+    return QCoreApplication::translate(
+               "LogMemo", "[cut here: the box shows %1 of this entry's %2 characters; copying it takes them all]")
         .arg(QLocale::c().toString(shownLimit), QLocale::c().toString(length));
 }
 

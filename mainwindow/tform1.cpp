@@ -13,10 +13,12 @@ namespace {
 
 int running = 0;
 
-const QString stoppedDirect = QStringLiteral(
+const char *const stoppedDirect = QT_TRANSLATE_NOOP(
+    "TForm1",
     "Stopped waiting for the database, which has not answered the request to cancel the statement. If it runs to "
     "its end, it is stored: look in the table before you click again; the next click opens a connection of its own");
-const QString stoppedAppServer = QStringLiteral(
+const char *const stoppedAppServer = QT_TRANSLATE_NOOP(
+    "TForm1",
     "Stopped waiting for the application server. It cannot take the statement back: the server may still run it");
 
 } // namespace
@@ -52,7 +54,7 @@ void TForm1::Button1Click(QObject *)
     startCall([this, statement] { Memo2->setEntries({statement}); },
               [this] {
                   return WaitingCall::Channel{DCOMConnection1.waitingFor(), ClientDataSet1.preparedExecution(), {},
-                                              stoppedAppServer};
+                                              tr(stoppedAppServer)};
               },
               {});
 }
@@ -65,9 +67,8 @@ void TForm1::Button2Click(QObject *)
     startCall([this, statement] { Memo1->setEntries({statement, QuoteLiteral(statement)}); },
               [this] {
                   TADOQuery::Execution execution = ADOQuery1.preparedExecution();
-                  return WaitingCall::Channel{QStringLiteral("the database"),
-                                              [execution] { return execution().warnings; }, ADOQuery1.canceller(),
-                                              stoppedDirect};
+                  return WaitingCall::Channel{tr("the database"), [execution] { return execution().warnings; },
+                                              ADOQuery1.canceller(), tr(stoppedDirect)};
               },
               [this] { ADOQuery1.dropConnection(); });
 }

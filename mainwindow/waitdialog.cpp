@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 WaitDialog::WaitDialog(QWidget *window, QString waitingFor, qint64 startedMsAgo)
-    : QDialog(window), m_waitingFor(std::move(waitingFor)),
-      m_startedAt(QDateTime::currentMSecsSinceEpoch() - startedMsAgo), m_text(new QLabel(this)),
-      m_stop(new QPushButton(QStringLiteral("Stop waiting"), this))
+      : QDialog(window), m_waitingFor(std::move(waitingFor)),
+        m_startedAt(QDateTime::currentMSecsSinceEpoch() - startedMsAgo), m_text(new QLabel(this)),
+        m_stop(new QPushButton(tr("Stop waiting"), this))
 {
     setWindowTitle(QApplication::applicationDisplayName());
     auto *layout = new QVBoxLayout(this);
@@ -41,6 +41,6 @@ void WaitDialog::reject()
 void WaitDialog::showElapsed()
 {
     const qint64 seconds = (QDateTime::currentMSecsSinceEpoch() - m_startedAt) / 1000;
-    m_text->setText(m_stopping ? QStringLiteral("Stopping the wait for %1 (%2 s)…").arg(m_waitingFor).arg(seconds)
-                               : QStringLiteral("Waiting for %1: %2 s").arg(m_waitingFor).arg(seconds));
+    m_text->setText(m_stopping ? tr("Stopping the wait for %1 (%2 s)…").arg(m_waitingFor).arg(seconds)
+                               : tr("Waiting for %1: %2 s").arg(m_waitingFor).arg(seconds));
 }

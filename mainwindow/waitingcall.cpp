@@ -2,6 +2,7 @@
 
 #include "waitdialog.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QWidget>
 
@@ -92,7 +93,7 @@ void WaitingCall::start(const std::function<void()> &meanwhile)
         } catch (const std::exception &error) {
             ending = {false, QString::fromUtf8(error.what()), {}};
         } catch (...) {
-            ending = {false, QStringLiteral("The call failed without a message"), {}};
+            ending = {false, QCoreApplication::translate("WaitingCall", "The call failed without a message"), {}};
         }
         const std::lock_guard lock(shared->mutex);
         shared->ending = ending;

@@ -2,9 +2,11 @@
 
 #include "messagedialog.h"
 
+#include <QCoreApplication>
+
 QString warningsBoxHeading()
 {
-    return QStringLiteral("The row was stored, and the database said:");
+    return QCoreApplication::translate("WarningsBox", "The row was stored, and the database said:");
 }
 
 void showDatabaseWarnings(const QStringList &warnings)

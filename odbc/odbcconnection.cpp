@@ -10,6 +10,7 @@
 #include "resultrows.h"
 #include "warnings.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <mutex>
@@ -163,7 +164,8 @@ void Connection::connectHandles()
 {
     SQLHENV env = environment();
     if (!env)
-        throw Error(QStringLiteral("The ODBC driver manager cannot allocate an environment (out of memory?)"));
+        throw Error(QCoreApplication::translate(
+            "OdbcConnection", "The ODBC driver manager cannot allocate an environment (out of memory?)"));
     SQLHDBC dbc = nullptr;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)))
         throw failure(SQL_HANDLE_ENV, env);
@@ -198,11 +200,14 @@ void Connection::awaitConnected(SQLHDBC dbc)
     case ConnectAttempt::Ending::Returned:
         break;
     case ConnectAttempt::Ending::Abandoned:
-        throw Error(QStringLiteral("Stopped waiting for the connection to the database to open; the attempt was given up"));
+        throw Error(QCoreApplication::translate(
+            "OdbcConnection", "Stopped waiting for the connection to the database to open; the attempt was given up"));
     case ConnectAttempt::Ending::DeadlinePassed:
-        throw Error(QStringLiteral("The database did not answer within the login timeout of %1 s; the attempt to "
-                                   "connect was given up (the ODBC driver does not keep that timeout itself)")
-                        .arg(m_loginTimeout.count()));
+        throw Error(
+            QCoreApplication::translate("OdbcConnection",
+                                        "The database did not answer within the login timeout of %1 s; the attempt to "
+                                        "connect was given up (the ODBC driver does not keep that timeout itself)")
+                .arg(m_loginTimeout.count()));
     }
     if (!SQL_SUCCEEDED(attempt->result())) {
         const Error error = failure(SQL_HANDLE_DBC, dbc);
@@ -286,11 +291,13 @@ Connection::Outcome Connection::afterLostAnswer(const QString &statement, const 
     const QString said = lost.error.message();
     const QString sqlState = lost.error.sqlState();
     if (!check) {
-        unknown.error = Error(QStringLiteral("The connection to the database was lost after the statement was sent, "
-                                             "so it may have run: look in the database for what it would have "
-                                             "changed before sending it again. The driver said: %1")
-                                  .arg(said),
-                              sqlState);
+        unknown.error
+            = Error(QCoreApplication::translate("OdbcConnection",
+                                                "The connection to the database was lost after the statement was sent, "
+                                                "so it may have run: look in the database for what it would have "
+                                                "changed before sending it again. The driver said: %1")
+                        .arg(said),
+                    sqlState);
         return unknown;
     }
     qint64 found = 0;
@@ -299,19 +306,23 @@ Connection::Outcome Connection::afterLostAnswer(const QString &statement, const 
     } catch (const Error &error) {
         close();
         // The database's refusal first and whole: it is what the user must act on.
-        unknown.error = Error(QStringLiteral("%1. The connection before it was lost with the statement on its way, "
-                                             "so the statement may have run: look in the database before sending it "
-                                             "again. The driver said then: %2")
-                                  .arg(withoutSecrets(error.message(), m_connectionString), said),
-                              error.sqlState());
+        unknown.error
+            = Error(QCoreApplication::translate("OdbcConnection",
+                                                "%1. The connection before it was lost with the statement on its way, "
+                                                "so the statement may have run: look in the database before sending it "
+                                                "again. The driver said then: %2")
+                        .arg(withoutSecrets(error.message(), m_connectionString), said),
+                    error.sqlState());
         return unknown;
     }
     if (found > 0) {
-        unknown.error = Error(QStringLiteral("The connection to the database was lost after the statement was sent. "
-                                             "On a new connection %1, stored by this statement or before it, so the "
-                                             "statement was not sent again. The driver said: %2")
-                                  .arg(check->stored, said),
-                              sqlState);
+        unknown.error
+            = Error(QCoreApplication::translate("OdbcConnection",
+                                                "The connection to the database was lost after the statement was sent. "
+                                                "On a new connection %1, stored by this statement or before it, so the "
+                                                "statement was not sent again. The driver said: %2")
+                        .arg(check->stored, said),
+                    sqlState);
         return unknown;
     }
     // Certainly not stored: once more, on the new connection.
@@ -336,7 +347,8 @@ Connection::Outcome Connection::runOnce(const QString &statement)
         const std::lock_guard lock(m_cancelMutex);
         if (m_cancelRequested) {
             SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-            outcome.error = Error(QStringLiteral("Stopped before the statement was sent; nothing was run"));
+            outcome.error = Error(QCoreApplication::translate(
+                "OdbcConnection", "Stopped before the statement was sent; nothing was run"));
             return outcome;
         }
         m_running = stmt;
@@ -367,15 +379,19 @@ Connection::Outcome Connection::runOnce(const QString &statement)
     outcome.rowsAffected = rows;
     outcome.succeeded = true;
     if (cancelled)
-        outcome.warnings << QStringLiteral("Stopped too late: the statement had already run to its end, and it is "
-                                           "stored");
+        outcome.warnings << QCoreApplication::translate(
+            "OdbcConnection",
+            "Stopped too late: the statement had already run to its end, and it is "
+            "stored");
     if (m_askForWarnings) {
         // The statement is committed: whatever happens now, it stays a success.
         try {
             outcome.warnings += serverWarnings(m_dbc, m_path);
         } catch (const Error &error) {
-            outcome.warnings << QStringLiteral("The statement was stored, but the database's warnings about it could "
-                                               "not be read: %1")
+            outcome.warnings << QCoreApplication::translate(
+                                    "OdbcConnection",
+                                    "The statement was stored, but the database's warnings about it could "
+                                    "not be read: %1")
                                     .arg(error.message());
             if (isConnectionLost(error.sqlState()))
                 close();

@@ -2,6 +2,7 @@
 
 #include "odbcerror.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace odbc {
@@ -46,14 +47,18 @@ QStringList nonAscii(const QString &text)
 void checkTransmittable(const QString &text, TextPath path)
 {
     if (const QStringList halves = loneSurrogates(text); !halves.isEmpty())
-        throw Error(QStringLiteral("The text holds %1, half of a character (an unpaired surrogate), which no character "
-                              "encoding can carry; nothing was sent")
+        throw Error(QCoreApplication::translate(
+                        "StatementText",
+                        "The text holds %1, half of a character (an unpaired surrogate), which no character "
+                        "encoding can carry; nothing was sent")
                         .arg(halves.join(QLatin1String(", "))));
     if (path != TextPath::AsciiOnly)
         return;
     if (const QStringList characters = nonAscii(text); !characters.isEmpty())
-        throw Error(QStringLiteral("The ODBC driver's library could not be found, so it is unknown whether the driver "
-                              "takes wide characters, and %1 could reach the database changed; nothing was sent")
+        throw Error(QCoreApplication::translate(
+                        "StatementText",
+                        "The ODBC driver's library could not be found, so it is unknown whether the driver "
+                        "takes wide characters, and %1 could reach the database changed; nothing was sent")
                         .arg(characters.join(QLatin1String(", "))));
 }
 

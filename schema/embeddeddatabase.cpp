@@ -3,6 +3,7 @@
 #include "odbcconnection.h"
 #include "schema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,10 +21,12 @@ QString connectionString()
 {
     const QString file = path();
     if (file.contains(QLatin1Char(';')))
-        throw odbc::Error(QStringLiteral("The embedded database %1 cannot be named in an SQLite ODBC connection string, "
-                                         "which ends its file name at \";\"; set XDG_DATA_HOME to a directory without "
-                                         "\";\" or configure a ConnectionString")
-                              .arg(file));
+        throw odbc::Error(
+            QCoreApplication::translate("EmbeddedDatabase",
+                                        "The embedded database %1 cannot be named in an SQLite ODBC connection string, "
+                                        "which ends its file name at \";\"; set XDG_DATA_HOME to a directory without "
+                                        "\";\" or configure a ConnectionString")
+                .arg(file));
     // sqliteodbc runs a statement that finds the file locked once more, and each try waits
     // the whole busy Timeout: half of five seconds makes a click on a locked file wait five.
     return QStringLiteral("Driver=SQLite3;Database=%1;Timeout=2500;").arg(file);
@@ -36,12 +39,15 @@ void create()
     // The rows are the user's alone, as the settings are, whatever the umask; an older
     // database made with wider modes is narrowed here too.
     if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        throw odbc::Error(QStringLiteral("Cannot create the directory %1 for the user alone").arg(folder));
+        throw odbc::Error(
+            QCoreApplication::translate("EmbeddedDatabase", "Cannot create the directory %1 for the user alone")
+                .arg(folder));
     odbc::Connection db;
     db.setConnectionString(connection);
     schema::create(db, schema::Dialect::Sqlite);
     if (!QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner))
-        throw odbc::Error(QStringLiteral("Cannot make %1 readable by its owner alone").arg(path()));
+        throw odbc::Error(
+            QCoreApplication::translate("EmbeddedDatabase", "Cannot make %1 readable by its owner alone").arg(path()));
 }
 
 } // namespace embeddeddatabase

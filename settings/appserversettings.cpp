@@ -3,6 +3,7 @@
 #include "busaddress.h"
 #include "settingsfile.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace {
@@ -21,9 +22,13 @@ void refuseUnallowedTcp(const SettingsFile &file, const QString &address)
         return;
     if (allow.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0)
         file.refuseValue(group, QStringLiteral("AllowUnencryptedTcp"),
-                         QStringLiteral("[appserver] AllowUnencryptedTcp is \"%1\"; set it to true or false").arg(allow));
-    file.refuseValue(group, QStringLiteral("BusAddress"),
-                     QStringLiteral("[appserver] BusAddress is a TCP address, which carries every statement "
+                         QCoreApplication::translate(
+                             "AppServerSettings", "[appserver] AllowUnencryptedTcp is \"%1\"; set it to true or false")
+                             .arg(allow));
+    file.refuseValue(
+        group, QStringLiteral("BusAddress"),
+        QCoreApplication::translate("AppServerSettings",
+                                    "[appserver] BusAddress is a TCP address, which carries every statement "
                                     "unencrypted; reach the server's bus over SSH (testtool-start --appserver-host "
                                     "HOST), or set AllowUnencryptedTcp=true in [appserver] to use it anyway"));
 }

@@ -3,6 +3,8 @@
 #include "readablesecret.h"
 #include "settingsfile.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 int loginTimeoutSeconds()
@@ -14,9 +16,11 @@ int loginTimeoutSeconds()
     bool ok = false;
     const int seconds = setting->value.toInt(&ok);
     if (!ok || seconds <= 0 || seconds > 3600)
-        setting->file.refuseValue(QStringLiteral("direct"), QStringLiteral("LoginTimeout"),
-                                  QStringLiteral("LoginTimeout is \"%1\"; it must be a whole number from 1 to 3600")
-                                      .arg(setting->value));
+        setting->file.refuseValue(
+            QStringLiteral("direct"), QStringLiteral("LoginTimeout"),
+            QCoreApplication::translate("DirectSettings",
+                                        "LoginTimeout is \"%1\"; it must be a whole number from 1 to 3600")
+                .arg(setting->value));
     return seconds;
 }
 

@@ -3,6 +3,7 @@
 #include "odbcerror.h"
 #include "odbcsecrets.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 void refuseReadableSecret(const QString &path, const QString &connectionString)
@@ -11,5 +12,7 @@ void refuseReadableSecret(const QString &path, const QString &connectionString)
     if (odbc::secrets(connectionString).isEmpty() || !(QFileInfo(path).permissions() & others))
         return;
     throw odbc::Error(
-        QStringLiteral("%1 holds a password and can be read by others; restrict it with: chmod 600 %1").arg(path));
+        QCoreApplication::translate("ReadableSecret",
+                                    "%1 holds a password and can be read by others; restrict it with: chmod 600 %1")
+            .arg(path));
 }

@@ -3,6 +3,7 @@
 #include "readablesecret.h"
 #include "settingsfile.h"
 
+#include <QCoreApplication>
 #include <QStandardPaths>
 
 namespace {
@@ -27,9 +28,15 @@ void readCount(const SettingsFile &file, const QString &key, int most, int *coun
     bool ok = false;
     const qlonglong read = value->toLongLong(&ok);
     if (!ok)
-        file.refuseValue(group, key, QStringLiteral("%1 is \"%2\"; it must be a whole number").arg(key, *value));
+        file.refuseValue(
+            group, key,
+            QCoreApplication::translate("ServerSettings", "%1 is \"%2\"; it must be a whole number").arg(key, *value));
     if (read < 1 || read > most)
-        file.refuseValue(group, key, QStringLiteral("%1 is %2; it must be from 1 to %3").arg(key).arg(read).arg(most));
+        file.refuseValue(group, key,
+                         QCoreApplication::translate("ServerSettings", "%1 is %2; it must be from 1 to %3")
+                             .arg(key)
+                             .arg(read)
+                             .arg(most));
     *count = int(read);
 }
 

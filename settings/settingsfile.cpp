@@ -2,6 +2,7 @@
 
 #include "odbcerror.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -30,13 +31,14 @@ QString unquoted(const QString &text, QString *error)
             value += text.at(++i);
         } else if (c == QLatin1Char('"')) {
             if (i + 1 != text.size())
-                *error = QStringLiteral("text follows the closing double quote; put all of the value inside the quotes");
+                *error = QCoreApplication::translate(
+                    "SettingsFile", "text follows the closing double quote; put all of the value inside the quotes");
             return value;
         } else {
             value += c;
         }
     }
-    *error = QStringLiteral("the closing double quote is missing; end the value with \"");
+    *error = QCoreApplication::translate("SettingsFile", "the closing double quote is missing; end the value with \"");
     return {};
 }
 
@@ -49,8 +51,9 @@ bool fileExists(const QString &path)
         return true;
     if (errno == ENOENT || errno == ENOTDIR)
         return false;
-    throw odbc::Error(QStringLiteral("%1 cannot be read: %2 (a folder on its way cannot be searched?)")
-                          .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    throw odbc::Error(
+        QCoreApplication::translate("SettingsFile", "%1 cannot be read: %2 (a folder on its way cannot be searched?)")
+            .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 QString listed(const QStringList &names, const QString &before, const QString &after)
@@ -89,14 +92,15 @@ SettingsFile SettingsFile::read(const QString &path, const SettingsLayout &layou
     file.m_exists = true;
     QFile input(path);
     if (!input.open(QIODevice::ReadOnly))
-        throw odbc::Error(QStringLiteral("%1 cannot be read: %2").arg(path, input.errorString()));
+        throw odbc::Error(
+            QCoreApplication::translate("SettingsFile", "%1 cannot be read: %2").arg(path, input.errorString()));
     file.parse(input.readAll(), layout);
     return file;
 }
 
 void SettingsFile::refuseLine(int line, const QString &what) const
 {
-    throw odbc::Error(QStringLiteral("%1, line %2: %3").arg(m_path).arg(line).arg(what));
+    throw odbc::Error(QCoreApplication::translate("SettingsFile", "%1, line %2: %3").arg(m_path).arg(line).arg(what));
 }
 
 void SettingsFile::refuseValue(const QString &section, const QString &key, const QString &what) const
@@ -112,28 +116,37 @@ void SettingsFile::parse(const QByteArray &bytes, const SettingsLayout &layout)
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString line = QString(utf8(lines.at(number - 1))).trimmed();
         if (utf8.hasError())
-            refuseLine(number, QStringLiteral("holds bytes that are not UTF-8; write the file in UTF-8"));
+            refuseLine(
+                number,
+                QCoreApplication::translate("SettingsFile", "holds bytes that are not UTF-8; write the file in UTF-8"));
         if (line.contains(QChar(u'\0')))
-            refuseLine(number, QStringLiteral("holds a NUL character (code 0); remove it"));
+            refuseLine(number,
+                       QCoreApplication::translate("SettingsFile", "holds a NUL character (code 0); remove it"));
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             group = line.mid(1, line.size() - 2).trimmed();
             if (!sectionKeys(layout, group))
-                refuseLine(number, QStringLiteral("[%1] is not a section of this file; its sections are %2")
-                                       .arg(group, listed(sectionNames(layout), QStringLiteral("["), QStringLiteral("]"))));
+                refuseLine(number,
+                           QCoreApplication::translate("SettingsFile",
+                                                       "[%1] is not a section of this file; its sections are %2")
+                               .arg(group, listed(sectionNames(layout), QStringLiteral("["), QStringLiteral("]"))));
             continue;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0)
-            refuseLine(number, QStringLiteral("is neither [Group] nor Key=value"));
+            refuseLine(number, QCoreApplication::translate("SettingsFile", "is neither [Group] nor Key=value"));
         const QString key = line.left(eq).trimmed();
         const QStringList *keys = sectionKeys(layout, group);
         if (!keys || !keys->contains(key, Qt::CaseInsensitive))
-            refuseLine(number, QStringLiteral("%1 is not a setting of [%2]%3")
-                                   .arg(key, group,
-                                        keys ? QStringLiteral("; its settings are ") + listed(*keys, {}, {})
-                                             : QStringLiteral(", which holds none; start a section first")));
+            refuseLine(
+                number,
+                keys ? QCoreApplication::translate("SettingsFile", "%1 is not a setting of [%2]; its settings are %3")
+                           .arg(key, group, listed(*keys, {}, {}))
+                     : QCoreApplication::translate("SettingsFile",
+                                                   "%1 is not a setting of [%2], which holds "
+                                                   "none; start a section first")
+                           .arg(key, group));
         QString value = line.mid(eq + 1).trimmed();
         if (value.startsWith(QLatin1Char('"'))) {
             QString error;
@@ -143,9 +156,11 @@ void SettingsFile::parse(const QByteArray &bytes, const SettingsLayout &layout)
         }
         const QString entry = entryKey(group, key);
         if (m_lines.contains(entry))
-            refuseLine(number, QStringLiteral("%1 is set again (first on line %2); keep one of them")
-                                   .arg(key)
-                                   .arg(m_lines.value(entry)));
+            refuseLine(
+                number,
+                QCoreApplication::translate("SettingsFile", "%1 is set again (first on line %2); keep one of them")
+                    .arg(key)
+                    .arg(m_lines.value(entry)));
         m_lines.insert(entry, number);
         m_values.insert(entry, value);
     }

@@ -3,6 +3,7 @@
 #include "odbcerror.h"
 #include "settingsfile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -52,16 +53,19 @@ void writeSetting(const QString &path, const QString &group, const QString &key,
     QFile current(path);
     if (current.exists()) {
         if (!current.open(QIODevice::ReadOnly))
-            throw odbc::Error(QStringLiteral("%1 cannot be read: %2").arg(path, current.errorString()));
+            throw odbc::Error(
+                QCoreApplication::translate("SettingsWrite", "%1 cannot be read: %2").arg(path, current.errorString()));
         lines = QString::fromUtf8(current.readAll()).split(QLatin1Char('\n'));
         if (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast();
     }
     lines = withSetting(lines, group, key, key + QLatin1Char('=') + quotedSettingsValue(value));
     if (!QDir().mkpath(QFileInfo(path).path()))
-        throw odbc::Error(QStringLiteral("Cannot create the directory %1").arg(QFileInfo(path).path()));
+        throw odbc::Error(
+            QCoreApplication::translate("SettingsWrite", "Cannot create the directory %1").arg(QFileInfo(path).path()));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
         || file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0 || !file.commit())
-        throw odbc::Error(QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
+        throw odbc::Error(
+            QCoreApplication::translate("SettingsWrite", "%1 cannot be written: %2").arg(path, file.errorString()));
 }

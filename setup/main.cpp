@@ -11,6 +11,7 @@
 //      shows a refused settings file on each click
 //   2  a wrong command line (the usage is on standard error): stop
 //   3  --help or --version answered on standard output: stop
+//   4  there is no display to show the window on (said how to get one on standard error): stop
 #include "appserversettings.h"
 #include "busaddress.h"
 #include "directsettings.h"
@@ -19,6 +20,7 @@
 #include "odbcerror.h"
 #include "settingsfile.h"
 #include "settingswrite.h"
+#include "userlanguage.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -50,17 +52,28 @@ void setUpDirectChannel()
 void checkDestination(const QString &destination)
 {
     const auto refuse = [&destination](const QString &why) {
-        throw odbc::Error(QStringLiteral("--appserver-host %1: %2; name the server host as [user@]host")
-                              .arg(destination, why));
+        throw odbc::Error(
+            QCoreApplication::translate("Setup", "--appserver-host %1: %2; name the server host as [user@]host")
+                .arg(destination, why));
     };
     if (destination.trimmed().isEmpty())
-        refuse(QStringLiteral("the destination is empty"));
+        refuse(QCoreApplication::translate("Setup", "the destination is empty"));
     if (destination.startsWith(QLatin1Char('-')))
-        refuse(QStringLiteral("a destination cannot start with \"-\""));
+        refuse(QCoreApplication::translate("Setup", "a destination cannot start with \"-\""));
     for (const QChar c : destination) {
         if (c.isSpace() || c.category() == QChar::Other_Control)
-            refuse(QStringLiteral("a destination holds no blanks or control characters"));
+            refuse(QCoreApplication::translate("Setup", "a destination holds no blanks or control characters"));
     }
+}
+
+// Whether the window has a display to show on, as Qt would find one.
+bool displayNamed()
+{
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    }
+    return false;
 }
 
 // The file that sets the application server's bus, if one does. A refused one is the
@@ -80,15 +93,19 @@ QString appServerBusSettingsFile()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    const translations::UserLanguage language;
     QCommandLineParser parser;
-    const QCommandLineOption host(QStringLiteral("appserver-host"),
-        QStringLiteral("Reach the application server on DESTINATION over ssh."), QStringLiteral("DESTINATION"));
-    const QCommandLineOption sshOption(QStringLiteral("ssh-option"),
-        QStringLiteral("An option for ssh, e.g. -p2222 (repeatable)."), QStringLiteral("OPTION"));
+    const QCommandLineOption host(
+        QStringLiteral("appserver-host"),
+        QCoreApplication::translate("Setup", "Reach the application server on DESTINATION over ssh."),
+        QStringLiteral("DESTINATION"));
+    const QCommandLineOption sshOption(
+        QStringLiteral("ssh-option"),
+        QCoreApplication::translate("Setup", "An option for ssh, e.g. -p2222 (repeatable)."), QStringLiteral("OPTION"));
     parser.addOptions({host, sshOption});
     commandline::process(parser, app.arguments(), launcherHelp(), {.answered = 3});
     if (!parser.isSet(host) && parser.isSet(sshOption)) {
-        say(QStringLiteral("--ssh-option needs --appserver-host"));
+        say(QCoreApplication::translate("Setup", "--ssh-option needs --appserver-host"));
         return 2;
     }
 
@@ -103,6 +120,18 @@ int main(int argc, char *argv[])
     } catch (const odbc::Error &error) {
         say(error.message());
         status = 1;
+    }
+    if (!displayNamed()) {
+        std::fprintf(stderr, "%s\n",
+                     QCoreApplication::translate(
+                         "Setup",
+                         "There is no display to show the window on. Either\n"
+                         "  - run it on a virtual one:  xvfb-run -a <this command>, or\n"
+                         "  - serve it over VNC:        QT_QPA_PLATFORM=vnc <this command>, then point a VNC "
+                         "viewer at port 5900.")
+                         .toLocal8Bit()
+                         .constData());
+        return 4;
     }
     if (const QString file = appServerBusSettingsFile(); !file.isEmpty())
         std::printf("%s\n", file.toLocal8Bit().constData());

@@ -2,6 +2,7 @@
 
 #include "busaddress.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <sys/wait.h>
@@ -72,8 +73,14 @@ QString ProgramErrors::failureMessage(const QString &busMessage) const
         return busMessage;
     const QString host = m_sshDestination.isEmpty() ? QStringLiteral("HOST") : m_sshDestination;
     if (output.contains(QLatin1String("Host key verification failed")))
-        output += QStringLiteral("\nTo accept the server host's key, connect once in a terminal: ssh %1").arg(host);
+        output += QLatin1Char('\n')
+            + QCoreApplication::translate("ProgramErrors",
+                                          "To accept the server host's key, connect once in a terminal: ssh %1")
+                  .arg(host);
     else if (output.contains(QLatin1String("Permission denied")))
-        output += QStringLiteral("\nThe server host must accept your key without a password: ssh-copy-id %1").arg(host);
+        output += QLatin1Char('\n')
+            + QCoreApplication::translate("ProgramErrors",
+                                          "The server host must accept your key without a password: ssh-copy-id %1")
+                  .arg(host);
     return output;
 }

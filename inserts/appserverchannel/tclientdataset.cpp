@@ -6,6 +6,7 @@
 #include "statementtext.h"
 #include "tdcomconnection.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 
 namespace {
@@ -42,10 +43,12 @@ bool answerLost(const QDBusError &error, bool sent)
 
 QString answerLostMessage(const QString &words)
 {
-    return withFullStop(words)
-        + QStringLiteral("\nThe connection was lost before the server answered: it may have run the statement. Look "
-                         "in the table before you click again; if the row is there, clicking again with the same "
-                         "part number is refused with the duplicate key.");
+    return withFullStop(words) + QLatin1Char('\n')
+        + QCoreApplication::translate(
+               "TClientDataSet",
+               "The connection was lost before the server answered: it may have run the statement. Look "
+               "in the table before you click again; if the row is there, clicking again with the same "
+               "part number is refused with the duplicate key.");
 }
 
 TClientDataSet::TClientDataSet(QString name) : m_name(std::move(name)) {}
@@ -64,8 +67,10 @@ std::function<QStringList()> TClientDataSet::preparedExecution() const
         throw odbc::Error(m_name + QLatin1String(": Missing data provider or data packet"));
     // A D-Bus string ends at its first NUL: the server would get the statement cut short.
     if (CommandText.contains(QChar(u'\0')))
-        throw odbc::Error(QStringLiteral("The statement holds a NUL character (code 0), which a D-Bus string "
-                                         "cannot carry; nothing was sent"));
+        throw odbc::Error(
+            QCoreApplication::translate("TClientDataSet",
+                                        "The statement holds a NUL character (code 0), which a D-Bus string "
+                                        "cannot carry; nothing was sent"));
     // D-Bus carries UTF-8, in which half a character would arrive as another one (U+FFFD).
     odbc::checkTransmittable(CommandText, odbc::TextPath::Wide);
     return [server = RemoteServer, provider = ProviderName, text = CommandText, params = Params] {

@@ -5,6 +5,7 @@
 #include "busnames.h"
 #include "odbcerror.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QFile>
@@ -47,9 +48,10 @@ QDBusConnection connectedBus(const QString &busConnectionName)
     // ("dbus-launch terminated abnormally") names the wrong culprit.
     const QString reason = sessionBusAddressKnown()
         ? bus.lastError().message()
-        : QStringLiteral("there is no session bus. Start the tool with testtool-start, which starts one");
+        : QCoreApplication::translate("TDCOMConnection",
+                                      "there is no session bus. Start the tool with testtool-start, which starts one");
     QDBusConnection::disconnectFromBus(busConnectionName);
-    throw odbc::Error(QStringLiteral("Not connected to D-Bus server: ") + reason);
+    throw odbc::Error(QCoreApplication::translate("TDCOMConnection", "Not connected to D-Bus server: %1").arg(reason));
 }
 
 // The bus the deployment configured. A program that the address starts (ssh) reports
@@ -105,10 +107,11 @@ QString TDCOMConnection::waitingFor() const
         if (!command.isEmpty() && QFileInfo(command.first()).fileName() == QLatin1String("ssh")) {
             const qsizetype end = command.indexOf(QStringLiteral("--"));
             if (end > 0 && end + 1 < command.size())
-                return QStringLiteral("the SSH connection to %1").arg(command.at(end + 1));
+                return QCoreApplication::translate("TDCOMConnection", "the SSH connection to %1")
+                    .arg(command.at(end + 1));
         }
     }
-    return QStringLiteral("the application server");
+    return QCoreApplication::translate("TDCOMConnection", "the application server");
 }
 
 QString TDCOMConnection::serverBusName() const

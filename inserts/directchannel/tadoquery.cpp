@@ -2,6 +2,8 @@
 
 #include "composition.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 const QString lineEnd = QStringLiteral("\r\n");
@@ -44,8 +46,10 @@ TADOQuery::Execution TADOQuery::preparedExecution()
     // The drivers read the statement up to its first NUL, so a name holding one would
     // reach the database cut short.
     if (commandText.contains(QChar(u'\0')))
-        throw odbc::Error(QStringLiteral("The statement holds a NUL character (code 0), at which the ODBC driver "
-                                         "would cut it; nothing was sent"));
+        throw odbc::Error(
+            QCoreApplication::translate("TADOQuery",
+                                        "The statement holds a NUL character (code 0), at which the ODBC driver "
+                                        "would cut it; nothing was sent"));
     return [connection = m_connection, commandText] {
         const int rows = int(connection->execute(commandText, storedRowCheck(commandText)));
         return ExecutionResult{rows, connection->warnings()};

@@ -8,7 +8,8 @@
 // Every installed program answers --help and --version on standard output with status 0,
 // and refuses a wrong command line on standard error with status 2, as Debian's tools do
 // (a monitor's check with 3, "unknown", as monitoring plugins do);
-// none of it needs a display, a bus, or changes a file.
+// none of it needs a display, a bus, or changes a file. Under LANG=zh_TW.UTF-8 all of it is
+// in Traditional Chinese, Qt's own words included.
 class tst_CommandLine : public QObject
 {
     Q_OBJECT
@@ -53,30 +54,63 @@ void tst_CommandLine::answers_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("out"); // what standard output holds; empty: nothing at all
     QTest::addColumn<QStringList>("err"); // the same for standard error
+    QTest::addColumn<QString>("language"); // LANG, with LANGUAGE, LC_ALL and LC_MESSAGES unset; empty: the suite's
 
     for (const Program &program : installedPrograms()) {
         const QString usage = QLatin1String("Usage: ") + program.name + QLatin1String(" [options]");
         const auto row = [&](const char *name) -> QTestData & {
             return QTest::addRow("%s-%s", qPrintable(program.name), name) << program.path;
         };
-        row("help") << QStringList{QStringLiteral("--help")} << false << 0
-                     << QStringList{usage, QStringLiteral("-h, --help"), QStringLiteral("-v, --version"),
-                                    QStringLiteral("\nFiles:\n"), QStringLiteral("\nEnvironment:\n"),
-                                    QStringLiteral("\nExit status:\n"), QStringLiteral("\nExamples:\n"),
+        row("help") << QStringList {QStringLiteral("--help")} << false << 0
+                    << QStringList {usage,
+                                    QStringLiteral("-h, --help"),
+                                    QStringLiteral("-v, --version"),
+                                    QStringLiteral("\nFiles:\n"),
+                                    QStringLiteral("\nEnvironment:\n"),
+                                    QStringLiteral("\nExit status:\n"),
+                                    QStringLiteral("\nExamples:\n"),
                                     QStringLiteral("\nSee also:\n")}
-                     << QStringList();
-        row("short-help") << QStringList{QStringLiteral("-h")} << false << 0 << QStringList{usage} << QStringList();
-        row("version") << QStringList{QStringLiteral("--version")} << false << 0
-                        << QStringList{program.name + QLatin1Char(' ') + projectVersion() + QLatin1Char('\n')}
-                        << QStringList();
-        row("wrong-option") << QStringList{QStringLiteral("--no-such-option")} << false << program.usageStatus
-                             << QStringList()
-                             << QStringList{program.name + QLatin1String(": Unknown option 'no-such-option'."), usage};
-        row("help-after-wrong-option") << QStringList{QStringLiteral("--no-such-option"), QStringLiteral("--help")}
-                                        << false << program.usageStatus << QStringList() << QStringList{usage};
+                    << QStringList() << QString();
+        row("short-help") << QStringList {QStringLiteral("-h")} << false << 0 << QStringList {usage} << QStringList()
+                          << QString();
+        row("version") << QStringList {QStringLiteral("--version")} << false << 0
+                       << QStringList {program.name + QLatin1Char(' ') + projectVersion() + QLatin1Char('\n')}
+                       << QStringList() << QString();
+        row("wrong-option") << QStringList {QStringLiteral("--no-such-option")} << false << program.usageStatus
+                            << QStringList()
+                            << QStringList {program.name + QLatin1String(": Unknown option 'no-such-option'."), usage}
+                            << QString();
+        row("help-after-wrong-option") << QStringList {QStringLiteral("--no-such-option"), QStringLiteral("--help")}
+                                       << false << program.usageStatus << QStringList() << QStringList {usage}
+                                       << QString();
         // Qt takes its own options first, and testtool opens a display for that.
-        row("stray-argument") << QStringList{QStringLiteral("stray")} << true << program.usageStatus << QStringList()
-                               << QStringList{program.name + QLatin1String(": Unexpected argument 'stray'."), usage};
+        row("stray-argument") << QStringList {QStringLiteral("stray")} << true << program.usageStatus << QStringList()
+                              << QStringList {program.name + QLatin1String(": Unexpected argument 'stray'."), usage}
+                              << QString();
+
+        const QString chinese = QStringLiteral("zh_TW.UTF-8");
+        const QString chineseUsage = QStringLiteral("用法：%1 [選項]").arg(program.name);
+        row("help-zh_TW") << QStringList {QStringLiteral("--help")} << false << 0
+                          << QStringList {chineseUsage,
+                                          QStringLiteral("\n選項：\n"),
+                                          QStringLiteral("顯示這份說明後結束。"),
+                                          QStringLiteral("\n檔案：\n"),
+                                          QStringLiteral("\n環境變數：\n"),
+                                          QStringLiteral("\n結束狀態：\n"),
+                                          QStringLiteral("\n範例：\n"),
+                                          QStringLiteral("\n另請參閱：\n")}
+                          << QStringList() << chinese;
+        row("wrong-option-zh_TW") << QStringList {QStringLiteral("--no-such-option")} << false << program.usageStatus
+                                  << QStringList()
+                                  << QStringList {program.name + QStringLiteral(": 未知選項「no-such-option」。"),
+                                                  chineseUsage,
+                                                  QStringLiteral("執行「%1 --help」可取得更多資訊。").arg(program.name)}
+                                  << chinese;
+        row("stray-argument-zh_TW") << QStringList {QStringLiteral("stray")} << true << program.usageStatus
+                                    << QStringList()
+                                    << QStringList {program.name + QStringLiteral(": 非預期的引數「stray」。"),
+                                                    chineseUsage}
+                                    << chinese;
     }
 }
 
@@ -88,6 +122,7 @@ void tst_CommandLine::answers()
     QFETCH(int, status);
     QFETCH(QStringList, out);
     QFETCH(QStringList, err);
+    QFETCH(QString, language);
     QTemporaryDir home;
     QVERIFY(home.isValid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -98,6 +133,11 @@ void tst_CommandLine::answers()
     for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
         environment.insert(QLatin1String(name), home.path());
     environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), home.filePath(QStringLiteral("system")));
+    if (!language.isEmpty()) {
+        for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+            environment.remove(QLatin1String(name));
+        environment.insert(QStringLiteral("LANG"), language);
+    }
 
     const Run result = run(path, arguments, environment);
 

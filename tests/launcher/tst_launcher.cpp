@@ -71,24 +71,34 @@ void tst_Launcher::opensTheWindowWhateverTheSetUpRefused_data()
     QTest::addColumn<QString>("channel");         // whose button is clicked
     QTest::addColumn<QString>("boxSays");          // part of the box's text, each click
     QTest::addColumn<QString>("launcherSays");     // part of testtool-start's standard error; empty: nothing
+    QTest::addColumn<QString>("language"); // LANG, with LANGUAGE, LC_ALL and LC_MESSAGES unset; empty: the suite's
 
     const QByteArray withPassword = "[direct]\nConnectionString=\"Driver=SQLite3;Database=/tmp/unused.db;Pwd=secret;\"\n";
     const QString readable = QStringLiteral("holds a password and can be read by others; restrict it with: chmod 600");
-    QTest::newRow("password-readable-by-others")
-        << withPassword << true << QStringLiteral("data") << QStringLiteral("direct") << readable << readable;
+    QTest::newRow("password-readable-by-others") << withPassword << true << QStringLiteral("data")
+                                                 << QStringLiteral("direct") << readable << readable << QString();
     const QString openQuote = QStringLiteral("line 2: ConnectionString: the closing double quote is missing");
     QTest::newRow("quote-left-open") << QByteArray("[direct]\nConnectionString=\"DSN=erp\n") << false
-                                     << QStringLiteral("data") << QStringLiteral("direct") << openQuote << openQuote;
+                                     << QStringLiteral("data") << QStringLiteral("direct") << openQuote << openQuote
+                                     << QString();
     const QString setTwice = QStringLiteral("line 3: ConnectionString is set again (first on line 2)");
     QTest::newRow("key-set-twice") << QByteArray("[direct]\nConnectionString=DSN=a\nConnectionString=DSN=b\n") << false
-                                   << QStringLiteral("data") << QStringLiteral("direct") << setTwice << setTwice;
+                                   << QStringLiteral("data") << QStringLiteral("direct") << setTwice << setTwice
+                                   << QString();
     QTest::newRow("data-directory-it-cannot-name")
         << QByteArray() << false << QStringLiteral("data;v2") << QStringLiteral("direct")
-        << QStringLiteral("Missing Connection or ConnectionString.") << QStringLiteral("which ends its file name at \";\"");
+        << QStringLiteral("Missing Connection or ConnectionString.")
+        << QStringLiteral("which ends its file name at \";\"") << QString();
     // Refused by the window's channel only: the set-up has nothing to say.
     QTest::newRow("unencrypted-bus-address")
         << QByteArray("[appserver]\nBusAddress=tcp:host=127.0.0.1,port=1\n") << false << QStringLiteral("data")
-        << QStringLiteral("appserver") << QStringLiteral("[appserver] BusAddress is a TCP address") << QString();
+        << QStringLiteral("appserver") << QStringLiteral("[appserver] BusAddress is a TCP address") << QString()
+        << QString();
+    // The user's language, in the set-up's words and in the window's box alike.
+    const QString readableInChinese = QStringLiteral("含有密碼，且其他人可以讀取；請以此指令限制：chmod 600");
+    QTest::newRow("password-readable-by-others-zh_TW")
+        << withPassword << true << QStringLiteral("data") << QStringLiteral("direct") << readableInChinese
+        << readableInChinese << QStringLiteral("zh_TW.UTF-8");
 }
 
 void tst_Launcher::opensTheWindowWhateverTheSetUpRefused()
@@ -99,6 +109,7 @@ void tst_Launcher::opensTheWindowWhateverTheSetUpRefused()
     QFETCH(QString, channel);
     QFETCH(QString, boxSays);
     QFETCH(QString, launcherSays);
+    QFETCH(QString, language);
     const QPoint button = centreOf(channel);
     const QPoint textStart = errorTextStart();
     QVERIFY(!textStart.isNull());
@@ -116,6 +127,11 @@ void tst_Launcher::opensTheWindowWhateverTheSetUpRefused()
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), home.filePath(QStringLiteral("no-system-config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(dataDirectory));
+    if (!language.isEmpty()) {
+        for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+            environment.remove(QLatin1String(name));
+        environment.insert(QStringLiteral("LANG"), language);
+    }
     QProcess launcher;
     launcher.setProcessEnvironment(environment);
     launcher.start(QStringLiteral(TESTTOOL_START_SCRIPT), {});
@@ -150,7 +166,7 @@ void tst_Launcher::opensTheWindowWhateverTheSetUpRefused()
     QCOMPARE(launcher.state(), QProcess::Running);
     launcher.kill();
     launcher.waitForFinished(10000);
-    const QString launcherOutput = QString::fromLocal8Bit(launcher.readAllStandardError());
+    const QString launcherOutput = QString::fromUtf8(launcher.readAllStandardError());
     QVERIFY2(launcherSays.isEmpty() ? launcherOutput.isEmpty() : launcherOutput.contains(launcherSays),
              qPrintable(launcherOutput));
 }

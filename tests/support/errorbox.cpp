@@ -100,14 +100,16 @@ ErrorBox readErrorBoxDuring(const std::function<void(const ErrorBox &)> &run)
             return;
         const auto *view = box->findChild<QTextEdit *>();
         const auto *buttons = box->findChild<QDialogButtonBox *>();
+        QAbstractButton *ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
         seen = {true,
                 box->windowTitle(),
                 view ? view->toPlainText() : QString(),
                 shownIcon(*box),
                 static_cast<int>(box->findChildren<QAbstractButton *>().size()),
                 QMessageBox::StandardButtons(buttons ? buttons->standardButtons().toInt() : 0),
-                unreadablePart(*box)};
-        if (QAbstractButton *ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr)
+                unreadablePart(*box),
+                ok ? ok->text() : QString()};
+        if (ok)
             ok->click();
         else
             box->close();

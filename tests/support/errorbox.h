@@ -20,6 +20,8 @@ struct ErrorBox
     QMessageBox::StandardButtons buttons;
     // What keeps part of the text from being seen or scrolled to; empty when all of it can be.
     QString unreadable;
+    // The caption of its OK button, as the user reads it.
+    QString okText;
 };
 
 // Runs the event loop until no window waits for a call (a click's call runs off the
