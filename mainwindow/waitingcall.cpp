@@ -25,8 +25,8 @@ constexpr int stopGraceMs = 3000;
 // than a person takes for a pause.
 constexpr std::chrono::milliseconds quickAnswerWait{100};
 // Of that, how long it watches for the answer awake: a thread put to sleep takes longer to
-// wake than the rest of a fast answer's way back.
-constexpr std::chrono::milliseconds watchAwake{2};
+// wake than the rest of a fast answer's way back. Longer slows the calls that touch a disk.
+constexpr std::chrono::microseconds watchAwake{300};
 
 std::atomic<int> unseenRunning = 0;
 

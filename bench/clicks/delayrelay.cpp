@@ -2,8 +2,6 @@
 
 #include <QRegularExpression>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -11,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <algorithm>
 #include <deque>
 #include <optional>
@@ -23,15 +20,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const QRegularExpression portAttribute(QStringLiteral("Port=(\\d+)"), QRegularExpression::CaseInsensitiveOption);
-
-sockaddr_in loopback(quint16 port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    return address;
-}
 
 void noDelay(int fd)
 {
@@ -85,42 +73,19 @@ DelayRelay::DelayRelay(const QString &connectionString, std::chrono::microsecond
         return;
     }
     m_targetPort = port.captured(1).toUShort();
-    sockaddr_in address = loopback(0);
-    socklen_t length = sizeof address;
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::listen(m_listener, 64) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0
-        || ::pipe2(m_wake, O_CLOEXEC) != 0) {
-        m_error = QStringLiteral("no relay on loopback: ") + QString::fromLocal8Bit(std::strerror(errno));
-        return;
-    }
-    m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this] { run(); });
-}
-
-DelayRelay::~DelayRelay()
-{
-    m_stopping = true;
-    if (m_thread.joinable()) {
-        (void)::write(m_wake[1], "x", 1);
-        m_thread.join();
-    }
-    for (int fd : {m_listener, m_wake[0], m_wake[1]}) {
-        if (fd >= 0)
-            ::close(fd);
-    }
+    m_listener.serve([this] { run(); });
 }
 
 QString DelayRelay::relayed(const QString &connectionString) const
 {
-    return QString(connectionString).replace(portAttribute, QStringLiteral("Port=%1").arg(m_port));
+    return QString(connectionString).replace(portAttribute, QStringLiteral("Port=%1").arg(m_listener.port()));
 }
 
 void DelayRelay::run()
 {
     std::vector<Pair> pairs;
-    while (!m_stopping) {
-        std::vector<pollfd> watched{{m_listener, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+    while (!m_listener.stopping()) {
+        std::vector<pollfd> watched{{m_listener.socket(), POLLIN, 0}, {m_listener.wakeFd(), POLLIN, 0}};
         std::optional<Clock::time_point> next;
         for (const Pair &pair : pairs) {
             watched.push_back({pair.client, POLLIN, 0});
@@ -169,16 +134,14 @@ void DelayRelay::run()
                 open.push_back(std::move(pair));
         }
         if (watched[0].revents & POLLIN) {
-            const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            const int client = ::accept4(m_listener.socket(), nullptr, nullptr, SOCK_CLOEXEC);
             if (client >= 0) {
-                const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                const sockaddr_in target = loopback(m_targetPort);
-                if (::connect(server, reinterpret_cast<const sockaddr *>(&target), sizeof target) == 0) {
+                if (const int server = LoopbackListener::connectTo(m_targetPort); server >= 0) {
                     noDelay(client);
                     noDelay(server);
                     open.push_back(Pair{client, server, false, {}});
                 } else {
-                    ::close(client), ::close(server);
+                    ::close(client);
                 }
             }
         }

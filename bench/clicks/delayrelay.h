@@ -1,10 +1,11 @@
 #pragma once
 
+#include "loopbacklistener.h"
+
 #include <QString>
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 
 // A TCP relay on loopback to a database server on loopback that holds every answer back for
 // a fixed delay, as a server that far away would, and counts round trips: each answer handed
@@ -14,12 +15,9 @@ class DelayRelay
 public:
     // To the server that connectionString names by its Port.
     DelayRelay(const QString &connectionString, std::chrono::microseconds delay);
-    ~DelayRelay();
-    DelayRelay(const DelayRelay &) = delete;
-    DelayRelay &operator=(const DelayRelay &) = delete;
 
     // Empty when the relay runs; otherwise why not.
-    const QString &error() const { return m_error; }
+    const QString &error() const { return m_error.isEmpty() ? m_listener.error() : m_error; }
     std::chrono::microseconds delay() const { return m_delay; }
     // connectionString with its Port pointed at the relay.
     QString relayed(const QString &connectionString) const;
@@ -31,13 +29,9 @@ private:
 
     std::chrono::microseconds m_delay;
     quint16 m_targetPort = 0;
-    quint16 m_port = 0;
-    int m_listener = -1;
-    int m_wake[2] = {-1, -1};
     QString m_error;
     std::atomic<qint64> m_roundTrips = 0;
-    std::atomic<bool> m_stopping = false;
-    std::thread m_thread;
+    LoopbackListener m_listener; // last: its thread ends first
 };
 
 // The relay's delay a round trip: BENCH_RELAY_DELAY_MS, 10 ms unless set.

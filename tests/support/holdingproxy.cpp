@@ -1,26 +1,13 @@
 #include "holdingproxy.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 namespace {
-
-sockaddr_in loopback(quint16 port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    return address;
-}
 
 // One forwarded connection: the client's socket and the server's.
 struct Pair
@@ -35,38 +22,15 @@ struct Pair
 
 HoldingProxy::HoldingProxy(quint16 targetPort) : m_targetPort(targetPort)
 {
-    sockaddr_in address = loopback(0);
-    socklen_t length = sizeof address;
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::listen(m_listener, 64) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0
-        || ::pipe2(m_wake, O_CLOEXEC) != 0) {
-        m_error = QStringLiteral("no proxy on loopback: ") + QString::fromLocal8Bit(std::strerror(errno));
-        return;
-    }
-    m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this] { run(); });
-}
-
-HoldingProxy::~HoldingProxy()
-{
-    m_stopping = true;
-    if (m_thread.joinable()) {
-        (void)::write(m_wake[1], "x", 1);
-        m_thread.join();
-    }
-    for (int fd : {m_listener, m_wake[0], m_wake[1]}) {
-        if (fd >= 0)
-            ::close(fd);
-    }
+    m_listener.serve([this] { run(); });
 }
 
 void HoldingProxy::run()
 {
     std::vector<int> held;
     std::vector<Pair> pairs;
-    while (!m_stopping) {
-        std::vector<pollfd> watched{{m_listener, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+    while (!m_listener.stopping()) {
+        std::vector<pollfd> watched{{m_listener.socket(), POLLIN, 0}, {m_listener.wakeFd(), POLLIN, 0}};
         for (const Pair &pair : pairs) {
             watched.push_back({pair.client, POLLIN, 0});
             watched.push_back({pair.server, POLLIN, 0});
@@ -76,7 +40,7 @@ void HoldingProxy::run()
             return;
         std::vector<int> forward;
         if (watched[0].revents & POLLIN) {
-            const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            const int client = ::accept4(m_listener.socket(), nullptr, nullptr, SOCK_CLOEXEC);
             if (client >= 0)
                 (m_holding ? held : forward).push_back(client);
         }
@@ -112,12 +76,10 @@ void HoldingProxy::run()
         }
         // New pairs join after the reads, which follow the poll's list of the old ones.
         for (int client : forward) {
-            const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            const sockaddr_in target = loopback(m_targetPort);
-            if (::connect(server, reinterpret_cast<const sockaddr *>(&target), sizeof target) == 0)
+            if (const int server = LoopbackListener::connectTo(m_targetPort); server >= 0)
                 open.push_back({client, server});
             else
-                ::close(client), ::close(server);
+                ::close(client);
         }
         pairs = open;
     }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "loopbacklistener.h"
+
 #include <QString>
 
 #include <atomic>
-#include <thread>
 
 // A TCP proxy on loopback to a server on loopback that can hold new connections: one that
 // comes while holding is accepted and left without an answer, as a server that hangs would
@@ -21,12 +22,9 @@ public:
     };
 
     explicit HoldingProxy(quint16 targetPort);
-    ~HoldingProxy();
-    HoldingProxy(const HoldingProxy &) = delete;
-    HoldingProxy &operator=(const HoldingProxy &) = delete;
 
-    const QString &error() const { return m_error; }
-    quint16 port() const { return m_port; }
+    const QString &error() const { return m_listener.error(); }
+    quint16 port() const { return m_listener.port(); }
     void hold(bool holding) { m_holding = holding; }
     // The held connections are forwarded from now on.
     void release() { m_release = true; }
@@ -39,14 +37,9 @@ private:
     void run();
 
     quint16 m_targetPort;
-    int m_listener = -1;
-    int m_wake[2] = {-1, -1};
-    quint16 m_port = 0;
-    QString m_error;
     std::atomic<bool> m_holding = false;
     std::atomic<bool> m_release = false;
-    std::atomic<bool> m_stopping = false;
     std::atomic<Cut> m_cut = Cut::None;
     std::atomic<int> m_cuts = 0;
-    std::thread m_thread;
+    LoopbackListener m_listener; // last: its thread ends first
 };
