@@ -78,6 +78,10 @@ void clickRound(TForm1 &window, Series &series, int round)
     window.Edit2->setText(partName(series.bytes, series.kind));
     if (window.Edit2->text().size() != series.bytes)
         qFatal("Edit2 holds %lld of %lld characters", qlonglong(window.Edit2->text().size()), qlonglong(series.bytes));
+    // The field lays out and paints the name it was given before the click, as it does when
+    // a user pastes one: that is no part of the click, and a size with one click a round
+    // would otherwise pay it on every click.
+    QApplication::processEvents();
     for (int click = 0; click < series.clicksPerRound(); ++click) {
         window.Edit1->setText(QStringLiteral("G%1-%2").arg(round).arg(click));
         series.perByte.push_back(clickNanoseconds(window) / double(series.bytes));
