@@ -89,6 +89,14 @@ Diagnostics readDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle, TextPath p
     return diagnostics;
 }
 
+SQLINTEGER firstNativeError(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    SQLINTEGER native = 0;
+    if (!SQL_SUCCEEDED(SQLGetDiagField(handleType, handle, 1, SQL_DIAG_NATIVE, &native, 0, nullptr)))
+        return 0;
+    return native;
+}
+
 bool isConnectionLost(const QString &sqlState)
 {
     return sqlState.startsWith(QLatin1String("08")) || sqlState == QLatin1String("57P01")

@@ -28,6 +28,10 @@ struct DiagnosticRecord
 // Every diagnostic record of a handle, in order.
 QList<DiagnosticRecord> readRecords(SQLSMALLINT handleType, SQLHANDLE handle, TextPath path);
 
+// The database's own number for the first record's condition (MariaDB's 1064, say); 0 where
+// there is none.
+SQLINTEGER firstNativeError(SQLSMALLINT handleType, SQLHANDLE handle);
+
 // Whether the SQLSTATE says that the database has dropped the connection: class 08
 // (connection exception) or PostgreSQL's "terminating connection" states.
 bool isConnectionLost(const QString &sqlState);

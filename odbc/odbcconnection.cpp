@@ -32,6 +32,8 @@ struct Connection::Outcome
     Error error{QString()};
     bool connectionLost = false;
     bool answerLost = false;
+    // The database's number for the failure (firstNativeError).
+    SQLINTEGER nativeError = 0;
     QStringList warnings;
 };
 
@@ -71,6 +73,13 @@ std::optional<bool> driverTakesWideTextAlone(const QString &connectionString)
     static std::mutex lookups;
     const std::lock_guard lock(lookups);
     return driverTakesWideText(connectionString);
+}
+
+// MariaDB's refusals of a text it could not parse (1064, 1149) or that a block of statements
+// cannot hold (1314): nothing of it ran.
+bool refusedUnparsed(SQLINTEGER nativeError)
+{
+    return nativeError == 1064 || nativeError == 1149 || nativeError == 1314;
 }
 
 } // namespace
@@ -150,6 +159,7 @@ void Connection::setUpSession()
 {
     const SessionRules rules = sessionRules(dbmsName(), m_path);
     m_askForWarnings = false;
+    m_askWithinStatement = false;
     for (const QString &statement : rules.setUp) {
         const Outcome outcome = runOnce(statement);
         if (!outcome.succeeded) {
@@ -158,6 +168,7 @@ void Connection::setUpSession()
         }
     }
     m_askForWarnings = rules.askForWarnings;
+    m_askWithinStatement = rules.askWithinStatement;
 }
 
 void Connection::connectHandles()
@@ -336,6 +347,20 @@ Connection::Outcome Connection::afterLostAnswer(const QString &statement, const 
 
 Connection::Outcome Connection::runOnce(const QString &statement)
 {
+    if (m_askWithinStatement) {
+        if (const std::optional<QString> block = withItsWarnings(statement)) {
+            Outcome outcome = runText(*block, Warnings::InTheAnswer);
+            // Refused before anything ran, in words that may quote the block: the database's
+            // own words are those it says to the statement alone.
+            if (outcome.succeeded || outcome.connectionLost || !refusedUnparsed(outcome.nativeError))
+                return outcome;
+        }
+    }
+    return runText(statement, m_askForWarnings ? Warnings::AskedAfter : Warnings::Said);
+}
+
+Connection::Outcome Connection::runText(const QString &text, Warnings warnings)
+{
     Outcome outcome;
     SQLHSTMT stmt = nullptr;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt))) {
@@ -353,7 +378,7 @@ Connection::Outcome Connection::runOnce(const QString &statement)
         }
         m_running = stmt;
     }
-    const SQLRETURN executed = withDriverText(m_path, statement, ExecDirect{stmt});
+    const SQLRETURN executed = withDriverText(m_path, text, ExecDirect{stmt});
     bool cancelled = false;
     {
         const std::lock_guard lock(m_cancelMutex);
@@ -362,6 +387,7 @@ Connection::Outcome Connection::runOnce(const QString &statement)
     }
     if (!SQL_SUCCEEDED(executed) && executed != SQL_NO_DATA) {
         outcome.error = failure(SQL_HANDLE_STMT, stmt);
+        outcome.nativeError = firstNativeError(SQL_HANDLE_STMT, stmt);
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         // A database file replaced under the connection refuses the write: nothing ran.
         outcome.answerLost = isConnectionLost(outcome.error.sqlState());
@@ -371,6 +397,20 @@ Connection::Outcome Connection::runOnce(const QString &statement)
     // Before any other call on the handle, which would clear its records.
     if (executed == SQL_SUCCESS_WITH_INFO)
         outcome.warnings = infoMessages(SQL_HANDLE_STMT, stmt, m_path);
+    // The statement is committed: whatever happens now, it stays a success.
+    QStringList databaseWarnings;
+    std::optional<Error> unread;
+    if (warnings == Warnings::InTheAnswer) {
+        try {
+            databaseWarnings = warningLines(fetchRows(stmt, m_path));
+        } catch (const Error &error) {
+            unread = error;
+        }
+        // The statement's count comes with the block's end.
+        const SQLRETURN more = SQLMoreResults(stmt);
+        if (!SQL_SUCCEEDED(more) && more != SQL_NO_DATA && !unread)
+            unread = failure(SQL_HANDLE_STMT, stmt);
+    }
     SQLLEN rows = 0;
     // Where the driver cannot count them, the rows are unknown (-1), as ODBC has it.
     if (!SQL_SUCCEEDED(SQLRowCount(stmt, &rows)))
@@ -383,19 +423,22 @@ Connection::Outcome Connection::runOnce(const QString &statement)
             "OdbcConnection",
             "Stopped too late: the statement had already run to its end, and it is "
             "stored");
-    if (m_askForWarnings) {
-        // The statement is committed: whatever happens now, it stays a success.
+    if (warnings == Warnings::AskedAfter) {
         try {
-            outcome.warnings += serverWarnings(m_dbc, m_path);
+            databaseWarnings = serverWarnings(m_dbc, m_path);
         } catch (const Error &error) {
-            outcome.warnings << QCoreApplication::translate(
-                                    "OdbcConnection",
-                                    "The statement was stored, but the database's warnings about it could "
-                                    "not be read: %1")
-                                    .arg(error.message());
-            if (isConnectionLost(error.sqlState()))
-                close();
+            unread = error;
         }
+    }
+    outcome.warnings += databaseWarnings;
+    if (unread) {
+        outcome.warnings << QCoreApplication::translate(
+                                "OdbcConnection",
+                                "The statement was stored, but the database's warnings about it could "
+                                "not be read: %1")
+                                .arg(unread->message());
+        if (isConnectionLost(unread->sqlState()))
+            close();
     }
     return outcome;
 }

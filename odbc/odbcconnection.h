@@ -82,7 +82,11 @@ private:
     void awaitConnected(SQLHDBC dbc);
     bool cancelRequested();
     void turnAutocommitOn();
+    // Where the database's warnings about a statement come from: its driver says them itself,
+    // they are asked for in one more exchange, or they come in the statement's own answer.
+    enum class Warnings { Said, AskedAfter, InTheAnswer };
     Outcome runOnce(const QString &statement);
+    Outcome runText(const QString &text, Warnings warnings);
     Outcome afterLostAnswer(const QString &statement, const Outcome &lost, const std::optional<EffectCheck> &check);
     Error failure(SQLSMALLINT handleType, SQLHANDLE handle) const;
     // Throws failure(handleType, handle) where result is not a success.
@@ -97,6 +101,7 @@ private:
     SQLHDBC m_dbc = nullptr;
     TextPath m_path = TextPath::Wide;
     bool m_askForWarnings = false;
+    bool m_askWithinStatement = false;
     QStringList m_warnings;
     struct FileIdentity
     {

@@ -30,17 +30,23 @@ qsizetype terminated(const Unit *piece, qsizetype size)
     return length;
 }
 
-QString wideColumn(const Statement &statement, SQLUSMALLINT number)
+Error failureOf(SQLHSTMT handle, TextPath path)
+{
+    const Diagnostics diagnostics = readDiagnostics(SQL_HANDLE_STMT, handle, path);
+    return Error(diagnostics.message, diagnostics.sqlState);
+}
+
+QString wideColumn(SQLHSTMT handle, SQLUSMALLINT number)
 {
     QString text;
     SQLWCHAR piece[1024];
     for (;;) {
         SQLLEN length = 0;
-        const SQLRETURN r = SQLGetData(statement.handle(), number, SQL_C_WCHAR, piece, sizeof piece, &length);
+        const SQLRETURN r = SQLGetData(handle, number, SQL_C_WCHAR, piece, sizeof piece, &length);
         if (r == SQL_NO_DATA)
             return text;
         if (!SQL_SUCCEEDED(r))
-            throw statement.failure();
+            throw failureOf(handle, TextPath::Wide);
         if (length == SQL_NULL_DATA)
             return {};
         const bool last = lastPiece(r, length, sizeof piece, sizeof(SQLWCHAR));
@@ -53,17 +59,17 @@ QString wideColumn(const Statement &statement, SQLUSMALLINT number)
     }
 }
 
-QString narrowColumn(const Statement &statement, SQLUSMALLINT number)
+QString narrowColumn(SQLHSTMT handle, SQLUSMALLINT number)
 {
     QByteArray bytes;
     char piece[2048];
     for (;;) {
         SQLLEN length = 0;
-        const SQLRETURN r = SQLGetData(statement.handle(), number, SQL_C_CHAR, piece, sizeof piece, &length);
+        const SQLRETURN r = SQLGetData(handle, number, SQL_C_CHAR, piece, sizeof piece, &length);
         if (r == SQL_NO_DATA)
             break;
         if (!SQL_SUCCEEDED(r))
-            throw statement.failure();
+            throw failureOf(handle, TextPath::Narrow);
         if (length == SQL_NULL_DATA)
             return {};
         const bool last = lastPiece(r, length, sizeof piece, 1);
@@ -93,27 +99,30 @@ Statement::~Statement()
 
 Error Statement::failure() const
 {
-    const Diagnostics diagnostics = readDiagnostics(SQL_HANDLE_STMT, m_handle, m_path);
-    return Error(diagnostics.message, diagnostics.sqlState);
+    return failureOf(m_handle, m_path);
+}
+
+QList<QStringList> fetchRows(SQLHSTMT handle, TextPath path)
+{
+    SQLSMALLINT columns = 0;
+    if (!SQL_SUCCEEDED(SQLNumResultCols(handle, &columns)))
+        throw failureOf(handle, path);
+    QList<QStringList> rows;
+    SQLRETURN r;
+    while (SQL_SUCCEEDED(r = SQLFetch(handle))) {
+        QStringList row;
+        for (SQLUSMALLINT number = 1; number <= SQLUSMALLINT(columns); ++number)
+            row << (path == TextPath::Wide ? wideColumn(handle, number) : narrowColumn(handle, number));
+        rows << row;
+    }
+    if (r != SQL_NO_DATA)
+        throw failureOf(handle, path);
+    return rows;
 }
 
 QList<QStringList> fetchRows(const Statement &statement)
 {
-    SQLSMALLINT columns = 0;
-    if (!SQL_SUCCEEDED(SQLNumResultCols(statement.handle(), &columns)))
-        throw statement.failure();
-    QList<QStringList> rows;
-    SQLRETURN r;
-    while (SQL_SUCCEEDED(r = SQLFetch(statement.handle()))) {
-        QStringList row;
-        for (SQLUSMALLINT number = 1; number <= SQLUSMALLINT(columns); ++number)
-            row << (statement.path() == TextPath::Wide ? wideColumn(statement, number)
-                                                        : narrowColumn(statement, number));
-        rows << row;
-    }
-    if (r != SQL_NO_DATA)
-        throw statement.failure();
-    return rows;
+    return fetchRows(statement.handle(), statement.path());
 }
 
 } // namespace odbc

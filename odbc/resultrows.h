@@ -35,5 +35,7 @@ private:
 // as the driver takes it on the statement's path, whole whatever its length; a NULL is a
 // null QString. Throws odbc::Error.
 QList<QStringList> fetchRows(const Statement &statement);
+// The same for a handle of the caller's own.
+QList<QStringList> fetchRows(SQLHSTMT handle, TextPath path);
 
 } // namespace odbc

@@ -20,6 +20,8 @@ SessionRules sessionRules(const QString &dbmsName, TextPath path)
         rules.setUp << QStringLiteral(
             "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'NO_BACKSLASH_ESCAPES')");
         rules.askForWarnings = true;
+        // Only MariaDB runs a block of statements outside a stored program.
+        rules.askWithinStatement = named(dbmsName, "MariaDB");
     } else if (named(dbmsName, "PostgreSQL") && path == TextPath::Narrow) {
         // psqlODBC's narrow driver gives the connection the locale's code set (LATIN1 under
         // en_US.ISO-8859-1), while the layer hands it UTF-8.

@@ -15,6 +15,9 @@ struct SessionRules
     // The database keeps its warnings to itself (its driver returns plain SQL_SUCCESS):
     // they are asked for after each statement.
     bool askForWarnings = false;
+    // They can be asked for within the statement's own exchange, where its text allows (see
+    // withItsWarnings), rather than in one more.
+    bool askWithinStatement = false;
 };
 
 // The rules for the database that ODBC's SQL_DBMS_NAME names, reached on path.

@@ -15,6 +15,37 @@ namespace {
 // "Option value changed": the driver took another value for a setting than the one asked.
 const QStringList driverOwnStates{QStringLiteral("01S02")};
 
+bool startsWithInsert(QStringView text)
+{
+    const QStringView word = text.trimmed().left(7);
+    return word.size() == 7 && word.first(6).compare(u"insert", Qt::CaseInsensitive) == 0 && word[6].isSpace();
+}
+
+// Whether text, outside its '…' literals, holds only what one plain INSERT is written with.
+bool plainOutsideLiterals(QStringView text)
+{
+    bool inLiteral = false;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text[at];
+        if (inLiteral) {
+            if (c != u'\'')
+                continue;
+            if (at + 1 < text.size() && text[at + 1] == u'\'')
+                ++at; // a doubled quote, inside the literal
+            else
+                inLiteral = false;
+            continue;
+        }
+        if (c == u'\'')
+            inLiteral = true;
+        else if (c == u';' || c == u'#' || c == u'`' || c == u'"')
+            return false;
+        else if ((c == u'-' || c == u'/') && at + 1 < text.size() && text[at + 1] == (c == u'-' ? u'-' : u'*'))
+            return false;
+    }
+    return !inLiteral;
+}
+
 } // namespace
 
 QStringList infoMessages(SQLSMALLINT handleType, SQLHANDLE handle, TextPath path)
@@ -32,10 +63,22 @@ QStringList serverWarnings(SQLHDBC dbc, TextPath path)
     const Statement statement(dbc, path);
     if (!SQL_SUCCEEDED(withDriverText(path, QStringLiteral("SHOW WARNINGS"), ExecDirect{statement.handle()})))
         throw statement.failure();
+    return warningLines(fetchRows(statement));
+}
+
+QStringList warningLines(const QList<QStringList> &rows)
+{
     QStringList warnings;
-    for (const QStringList &row : fetchRows(statement))
+    for (const QStringList &row : rows)
         warnings << QStringLiteral("%1 (Code %2): %3").arg(row.value(0), row.value(1), row.value(2));
     return warnings;
+}
+
+std::optional<QString> withItsWarnings(const QString &statement)
+{
+    if (!startsWithInsert(statement) || !plainOutsideLiterals(statement))
+        return std::nullopt;
+    return QStringLiteral("BEGIN NOT ATOMIC ") + statement + QStringLiteral("; SHOW WARNINGS; END");
 }
 
 } // namespace odbc

@@ -2,7 +2,10 @@
 
 #include "statementtext.h"
 
+#include <QList>
 #include <QStringList>
+
+#include <optional>
 
 #include <sql.h>
 
@@ -17,5 +20,15 @@ QStringList infoMessages(SQLSMALLINT handleType, SQLHANDLE handle, TextPath path
 // as its own clients print it: "Warning (Code 1265): Data truncated for column 'PNAME' at
 // row 1". Throws odbc::Error when the server cannot be asked.
 QStringList serverWarnings(SQLHDBC dbc, TextPath path);
+
+// The rows of SHOW WARNINGS, each as serverWarnings() gives it.
+QStringList warningLines(const QList<QStringList> &rows);
+
+// statement and SHOW WARNINGS after it as one block that a MariaDB server runs in one
+// exchange: first the warnings' rows, then the statement's count of rows. Only for a lone
+// INSERT whose text outside its literals holds nothing that could end the block early or hide
+// part of it (";", comments, quoted names), literals read as the session reads them
+// (NO_BACKSLASH_ESCAPES); nullopt for any other statement.
+std::optional<QString> withItsWarnings(const QString &statement);
 
 } // namespace odbc

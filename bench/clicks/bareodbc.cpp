@@ -2,6 +2,7 @@
 
 #include "driverlibrary.h"
 #include "statementtext.h"
+#include "warnings.h"
 
 #include <sqlext.h>
 #include <sqlucode.h>
@@ -15,20 +16,18 @@ SQLWCHAR *wide(const QString &text)
 
 } // namespace
 
-bool BareOdbc::warningsFetched()
+namespace {
+
+// The rows of the result at hand, read to their end.
+bool fetchedToTheEnd(SQLHSTMT stmt)
 {
-    SQLHSTMT stmt = nullptr;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt)))
-        return false;
-    const QString query = QStringLiteral("SHOW WARNINGS");
-    bool fetched = SQL_SUCCEEDED(SQLExecDirectW(stmt, wide(query), SQLINTEGER(query.size())));
     SQLRETURN r = SQL_SUCCESS;
-    while (fetched && SQL_SUCCEEDED(r = SQLFetch(stmt))) {
+    while (SQL_SUCCEEDED(r = SQLFetch(stmt))) {
     }
-    fetched = fetched && r == SQL_NO_DATA;
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    return fetched;
+    return r == SQL_NO_DATA;
 }
+
+} // namespace
 
 BareOdbc::BareOdbc(const QString &connectionString, bool commitEach, bool askWarnings)
     : m_commitEach(commitEach), m_askWarnings(askWarnings)
@@ -65,18 +64,21 @@ bool BareOdbc::execute(const QString &statement)
     SQLHSTMT stmt = nullptr;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt)))
         return false;
+    const std::optional<QString> block = m_askWarnings ? odbc::withItsWarnings(statement) : std::nullopt;
+    const QString &text = block.value_or(statement);
     SQLRETURN r;
     if (m_wide) {
-        r = SQLExecDirectW(stmt, wide(statement), SQLINTEGER(statement.size()));
+        r = SQLExecDirectW(stmt, wide(text), SQLINTEGER(text.size()));
     } else {
-        QByteArray text = odbc::narrowText(statement);
-        r = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQLINTEGER(text.size()));
+        QByteArray bytes = odbc::narrowText(text);
+        r = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(bytes.data()), SQLINTEGER(bytes.size()));
     }
+    // The warnings' rows first, then the statement's count.
+    if (block && SQL_SUCCEEDED(r) && !(fetchedToTheEnd(stmt) && SQL_SUCCEEDED(SQLMoreResults(stmt))))
+        r = SQL_ERROR;
     SQLLEN rows = 0;
     bool ran = SQL_SUCCEEDED(r) && SQL_SUCCEEDED(SQLRowCount(stmt, &rows)) && rows == 1;
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    if (ran && m_askWarnings)
-        ran = warningsFetched();
     if (m_commitEach)
         return SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, m_dbc, ran ? SQL_COMMIT : SQL_ROLLBACK)) && ran;
     return ran;

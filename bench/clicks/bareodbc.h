@@ -7,8 +7,8 @@
 // One ODBC connection with nothing around it, text handed over as the ODBC layer hands it
 // (UTF-16 or UTF-8 bytes, by the driver's library). With commitEach, autocommit is off and
 // each statement is committed on its own, a transaction per statement, against which the
-// layer's autocommit is priced; with askWarnings the server's warnings are fetched after each
-// statement (SHOW WARNINGS), before its commit if any, as the layer does on MariaDB and MySQL.
+// layer's autocommit is priced; with askWarnings the server's warnings are fetched with each
+// insert, in the block the layer sends on MariaDB (odbc::withItsWarnings).
 class BareOdbc
 {
 public:
@@ -21,8 +21,6 @@ public:
     bool execute(const QString &statement);
 
 private:
-    bool warningsFetched();
-
     SQLHENV m_env = nullptr;
     SQLHDBC m_dbc = nullptr;
     bool m_wide = true;

@@ -50,12 +50,13 @@ bool hasFileOpen(uint pid, const QString &file)
 }
 
 // Who waits for a lock in the connection string's database, as its server tells. On
-// MariaDB, any statement of another connection that runs there: the key it needs is held.
+// MariaDB, any statement of another connection that runs there, sent as text or as a
+// prepared statement: the key it needs is held.
 QString lockWaitersQuery(const QString &connectionString)
 {
     if (connectionString.startsWith(QLatin1String("Driver={MariaDB")))
         return QStringLiteral("select count(*) from information_schema.processlist"
-                              " where db = database() and command = 'Query' and id <> connection_id()");
+                              " where db = database() and command in ('Query', 'Execute') and id <> connection_id()");
     return QStringLiteral("select count(*) from pg_stat_activity"
                           " where datname = current_database() and wait_event_type = 'Lock'");
 }
