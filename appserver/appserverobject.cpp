@@ -1,5 +1,6 @@
 #include "appserverobject.h"
 
+#include "callerwatch.h"
 #include "callqueue.h"
 #include "errornames.h"
 #include "odbcerror.h"
@@ -29,23 +30,10 @@ qint64 utf8Size(const QString &text)
 
 } // namespace
 
-AppServerObject::AppServerObject(const QDBusConnection &bus, CallQueue *calls, Limits limits, QString settingsRefusal,
+AppServerObject::AppServerObject(CallQueue *calls, CallerWatch *callers, Limits limits, QString settingsRefusal,
                                  QObject *parent)
-    : QObject(parent),
-      m_calls(calls),
-      m_callers(QString(), bus, QDBusServiceWatcher::WatchForUnregistration),
-      m_limits(limits),
-      m_settingsRefusal(std::move(settingsRefusal))
+    : QObject(parent), m_calls(calls), m_callers(callers), m_limits(limits), m_settingsRefusal(std::move(settingsRefusal))
 {
-    connect(&m_callers, &QDBusServiceWatcher::serviceUnregistered, this, &AppServerObject::callerLeft);
-}
-
-void AppServerObject::callerLeft(const QString &caller)
-{
-    m_callers.removeWatchedService(caller);
-    const auto [dropped, cancelled] = m_calls->dropClient(caller);
-    if (dropped > 0 || cancelled)
-        serverlog::callerLeft(caller, dropped, cancelled);
 }
 
 std::optional<QDBusMessage> AppServerObject::refusalOfSize(const QDBusMessage &call, const QString &statement,
@@ -81,12 +69,11 @@ QVariantList AppServerObject::Execute(const QString &ProviderName, const QString
     // Its bytes are given back when the call has run, or when it is dropped unrun.
     const std::shared_ptr<void> held(nullptr, [this, bytes](void *) { m_inFlightBytes -= bytes; });
     const QString caller = message().service();
-    if (!m_callers.watchedServices().contains(caller))
-        m_callers.addWatchedService(caller);
     m_calls->enqueue(caller, [this, held, bus = connection(), call = message(), ProviderName, CommandText, Params,
                               OwnerData](ServerDatabase &database) {
         bus.send(answer(call, database, ProviderName, CommandText, Params, OwnerData));
     });
+    m_callers->watch(caller);
     return {};
 }
 

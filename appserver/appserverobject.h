@@ -2,7 +2,6 @@
 
 #include <QDBusContext>
 #include <QDBusMessage>
-#include <QDBusServiceWatcher>
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
@@ -11,6 +10,7 @@
 #include <optional>
 
 class CallQueue;
+class CallerWatch;
 class ServerDatabase;
 namespace odbc {
 class Error;
@@ -18,7 +18,8 @@ class Error;
 
 // The object the bus calls: its provider "DataSetProvider1" runs client command text
 // as one statement on the server's database. Each call is answered from the call queue,
-// so that other clients are served while one waits for its database.
+// so that other clients are served while one waits for its database. It may live on the
+// bus's own thread, as nothing it does on a call waits.
 class AppServerObject : public QObject, protected QDBusContext
 {
     Q_OBJECT
@@ -33,9 +34,9 @@ public:
     };
 
     // A settingsRefusal that is not empty is every call's answer: the server's settings
-    // were refused, so it has no database to run anything on. The callers are watched on
-    // bus, so that the calls of one that leaves it are dropped.
-    AppServerObject(const QDBusConnection &bus, CallQueue *calls, Limits limits, QString settingsRefusal,
+    // were refused, so it has no database to run anything on. Each caller is handed to
+    // callers, so that the calls of one that leaves the bus are dropped.
+    AppServerObject(CallQueue *calls, CallerWatch *callers, Limits limits, QString settingsRefusal,
                     QObject *parent = nullptr);
 
 public Q_SLOTS:
@@ -56,10 +57,8 @@ private:
     // The error reply that says why call failed, told to the server's log as well.
     static QDBusMessage refusal(const QDBusMessage &call, const char *errorName, const odbc::Error &error);
 
-    void callerLeft(const QString &caller);
-
     CallQueue *m_calls;
-    QDBusServiceWatcher m_callers;
+    CallerWatch *m_callers;
     const Limits m_limits;
     const QString m_settingsRefusal;
     std::atomic<qint64> m_inFlightBytes = 0;

@@ -6,9 +6,10 @@
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 
-IdleExit::IdleExit(QDBusConnection bus, QStringList names, int idleSeconds, CallQueue *calls, QObject *parent)
+IdleExit::IdleExit(QDBusConnection bus, QStringList names, int idleSeconds, CallQueue *calls, QObject *delivery,
+                   QObject *parent)
     : QObject(parent), m_bus(std::move(bus)), m_names(std::move(names)), m_idleTime(std::chrono::seconds(idleSeconds)),
-      m_calls(calls)
+      m_calls(calls), m_delivery(delivery)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &IdleExit::check);
@@ -33,9 +34,14 @@ void IdleExit::leave()
 {
     serverlog::idleExit(int(std::chrono::duration_cast<std::chrono::seconds>(m_idleTime).count()));
     // Each release is a round trip to the bus: once it returns, every call the bus
-    // routed here before is already queued as an event ahead of the one below.
+    // routed here before is already queued as an event on the delivery's thread, ahead of
+    // the one below, and is in the call queue when that one runs.
     for (const QString &name : std::as_const(m_names))
         m_bus.interface()->unregisterService(name);
     QMetaObject::invokeMethod(
-        this, [this] { m_calls->whenDrained([] { QCoreApplication::quit(); }); }, Qt::QueuedConnection);
+        m_delivery,
+        [calls = m_calls, app = QCoreApplication::instance()] {
+            calls->whenDrained([app] { QMetaObject::invokeMethod(app, [] { QCoreApplication::quit(); }); });
+        },
+        Qt::QueuedConnection);
 }

@@ -17,7 +17,9 @@ class IdleExit : public QObject
     Q_OBJECT
 
 public:
-    IdleExit(QDBusConnection bus, QStringList names, int idleSeconds, CallQueue *calls, QObject *parent = nullptr);
+    // The calls arrive on delivery's thread.
+    IdleExit(QDBusConnection bus, QStringList names, int idleSeconds, CallQueue *calls, QObject *delivery,
+             QObject *parent = nullptr);
 
 private:
     void check();
@@ -27,5 +29,6 @@ private:
     QStringList m_names;
     std::chrono::milliseconds m_idleTime;
     CallQueue *m_calls;
+    QObject *m_delivery;
     QTimer m_timer;
 };

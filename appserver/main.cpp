@@ -1,5 +1,6 @@
 #include "appserveradaptor.h"
 #include "appserverobject.h"
+#include "callerwatch.h"
 #include "busnames.h"
 #include "callqueue.h"
 #include "idleexit.h"
@@ -9,6 +10,7 @@
 #include "serversettings.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 
@@ -34,6 +36,13 @@ QString claim(QDBusConnection &bus, const QString &name)
     if (reply.value() != QDBusConnectionInterface::ServiceRegistered)
         return QStringLiteral("The name %1 is owned by another connection").arg(name);
     return {};
+}
+
+// The thread on which QtDBus reads the bus (that of the connection's own interface object).
+// An object that lives there takes its calls with no hand-over to another thread.
+QThread *busThread(QDBusConnection &bus)
+{
+    return bus.interface()->thread();
 }
 
 QString registerObject(QDBusConnection &bus, AppServerObject *server)
@@ -71,9 +80,11 @@ int main(int argc, char *argv[])
     dbus_connection_set_max_received_size(static_cast<DBusConnection *>(bus.internalPointer()), LONG_MAX);
     CallQueue calls(settings.connectionString, settings.workers, std::chrono::seconds(settings.loginTimeoutSeconds));
     constexpr qint64 megabyte = 1024 * 1024;
-    AppServerObject server(bus, &calls, {settings.maxStatementMB * megabyte, settings.maxInFlightMB * megabyte},
+    CallerWatch callers(bus, &calls);
+    AppServerObject server(&calls, &callers, {settings.maxStatementMB * megabyte, settings.maxInFlightMB * megabyte},
                            settingsRefusal);
     new AppServerAdaptor(&server);
+    server.moveToThread(busThread(bus));
     if (const QString error = registerObject(bus, &server); !error.isEmpty())
         return fail(error);
     const QStringList names{busnames::forClassId(options.classId), busnames::forProgId(options.progId)};
@@ -87,6 +98,11 @@ int main(int argc, char *argv[])
     }
 
     serverlog::started(names, settings, settingsRefusal);
-    IdleExit idleExit(bus, names, settings.idleSeconds, &calls);
-    return app.exec();
+    IdleExit idleExit(bus, names, settings.idleSeconds, &calls, &server);
+    const int status = app.exec();
+    // Back to the thread that destroys it.
+    QMetaObject::invokeMethod(
+        &server, [&server, main = QThread::currentThread()] { server.moveToThread(main); },
+        Qt::BlockingQueuedConnection);
+    return status;
 }
