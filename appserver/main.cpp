@@ -1,7 +1,7 @@
 #include "appserveradaptor.h"
 #include "appserverobject.h"
-#include "callerwatch.h"
 #include "busnames.h"
+#include "callerwatch.h"
 #include "callqueue.h"
 #include "idleexit.h"
 #include "odbcerror.h"
@@ -10,9 +10,9 @@
 #include "serversettings.h"
 
 #include <QCoreApplication>
-#include <QThread>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QThread>
 
 #include <climits>
 #include <cstdio>
@@ -38,12 +38,30 @@ QString claim(QDBusConnection &bus, const QString &name)
     return {};
 }
 
-// The thread on which QtDBus reads the bus (that of the connection's own interface object).
-// An object that lives there takes its calls with no hand-over to another thread.
-QThread *busThread(QDBusConnection &bus)
+// Keeps an object, for its own lifetime, on the thread on which QtDBus reads the bus (that of
+// the connection's own interface object), where it takes its calls with no hand-over to another
+// thread; then hands it back to the thread that destroys it.
+class OnBusThread
 {
-    return bus.interface()->thread();
-}
+public:
+    OnBusThread(QObject *object, QDBusConnection &bus) : m_object(object), m_home(QThread::currentThread())
+    {
+        if (QThread *busThread = bus.interface()->thread(); busThread != m_home)
+            object->moveToThread(busThread);
+    }
+    ~OnBusThread()
+    {
+        if (m_object->thread() != m_home)
+            QMetaObject::invokeMethod(
+                m_object, [this] { m_object->moveToThread(m_home); }, Qt::BlockingQueuedConnection);
+    }
+    OnBusThread(const OnBusThread &) = delete;
+    OnBusThread &operator=(const OnBusThread &) = delete;
+
+private:
+    QObject *m_object;
+    QThread *m_home;
+};
 
 QString registerObject(QDBusConnection &bus, AppServerObject *server)
 {
@@ -84,7 +102,7 @@ int main(int argc, char *argv[])
     AppServerObject server(&calls, &callers, {settings.maxStatementMB * megabyte, settings.maxInFlightMB * megabyte},
                            settingsRefusal);
     new AppServerAdaptor(&server);
-    server.moveToThread(busThread(bus));
+    const OnBusThread serverOnBusThread(&server, bus);
     if (const QString error = registerObject(bus, &server); !error.isEmpty())
         return fail(error);
     const QStringList names{busnames::forClassId(options.classId), busnames::forProgId(options.progId)};
@@ -99,10 +117,5 @@ int main(int argc, char *argv[])
 
     serverlog::started(names, settings, settingsRefusal);
     IdleExit idleExit(bus, names, settings.idleSeconds, &calls, &server);
-    const int status = app.exec();
-    // Back to the thread that destroys it.
-    QMetaObject::invokeMethod(
-        &server, [&server, main = QThread::currentThread()] { server.moveToThread(main); },
-        Qt::BlockingQueuedConnection);
-    return status;
+    return app.exec();
 }
