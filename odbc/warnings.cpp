@@ -15,13 +15,21 @@ namespace {
 // "Option value changed": the driver took another value for a setting than the one asked.
 const QStringList driverOwnStates{QStringLiteral("01S02")};
 
+// Whether text starts with the word INSERT.
 bool startsWithInsert(QStringView text)
 {
     const QStringView word = text.trimmed().left(7);
     return word.size() == 7 && word.first(6).compare(u"insert", Qt::CaseInsensitive) == 0 && word[6].isSpace();
 }
 
-// Whether text, outside its '…' literals, holds only what one plain INSERT is written with.
+bool isWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+// Whether text, outside its '…' literals, holds only what one plain INSERT is written with:
+// nothing that ends a statement or hides part of one, and no RETURNING, whose rows would come
+// before the warnings' and leave the block's count at nought.
 bool plainOutsideLiterals(QStringView text)
 {
     bool inLiteral = false;
@@ -36,12 +44,19 @@ bool plainOutsideLiterals(QStringView text)
                 inLiteral = false;
             continue;
         }
-        if (c == u'\'')
+        if (c == u'\'') {
             inLiteral = true;
-        else if (c == u';' || c == u'#' || c == u'`' || c == u'"')
+        } else if (c == u';' || c == u'#' || c == u'`' || c == u'"') {
             return false;
-        else if ((c == u'-' || c == u'/') && at + 1 < text.size() && text[at + 1] == (c == u'-' ? u'-' : u'*'))
+        } else if ((c == u'-' || c == u'/') && at + 1 < text.size() && text[at + 1] == (c == u'-' ? u'-' : u'*')) {
             return false;
+        } else if (isWordCharacter(c)) {
+            const qsizetype start = at;
+            while (at + 1 < text.size() && isWordCharacter(text[at + 1]))
+                ++at;
+            if (text.sliced(start, at + 1 - start).compare(u"returning", Qt::CaseInsensitive) == 0)
+                return false;
+        }
     }
     return !inLiteral;
 }

@@ -27,8 +27,8 @@ QStringList warningLines(const QList<QStringList> &rows);
 // statement and SHOW WARNINGS after it as one block that a MariaDB server runs in one
 // exchange: first the warnings' rows, then the statement's count of rows. Only for a lone
 // INSERT whose text outside its literals holds nothing that could end the block early or hide
-// part of it (";", comments, quoted names), literals read as the session reads them
-// (NO_BACKSLASH_ESCAPES); nullopt for any other statement.
+// part of it (";", comments, quoted names) and no RETURNING, literals read as the session
+// reads them (NO_BACKSLASH_ESCAPES); nullopt for any other statement.
 std::optional<QString> withItsWarnings(const QString &statement);
 
 } // namespace odbc

@@ -14,10 +14,6 @@ SQLWCHAR *wide(const QString &text)
     return const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(text.utf16()));
 }
 
-} // namespace
-
-namespace {
-
 // The rows of the result at hand, read to their end.
 bool fetchedToTheEnd(SQLHSTMT stmt)
 {

@@ -50,6 +50,11 @@ void tst_MariaDbAnswers::asTheStatementAlone_data()
                                    << QStringLiteral("insert into test_P (pnumber,pname) select pnumber, pname "
                                                      "from test_P where pnumber = '%1-none'")
                                    << qint64(0);
+    // Its rows would come before the warnings': asked for after it.
+    QTest::newRow("returning") << nonstrict
+                               << insertOf(QStringLiteral("('%1-1', '%2'), ('%1-2', 'fits') returning pnumber")
+                                               .arg(QStringLiteral("%1"), tooLong))
+                               << qint64(2);
     // Not an insert: its warnings are asked for after it.
     QTest::newRow("update-cut") << nonstrict
                                 << QStringLiteral("update test_P set pname = '%2' where pnumber = 'K%1'")
