@@ -34,6 +34,14 @@ AppServerObject::AppServerObject(CallQueue *calls, CallerWatch *callers, Limits 
                                  QObject *parent)
     : QObject(parent), m_calls(calls), m_callers(callers), m_limits(limits), m_settingsRefusal(std::move(settingsRefusal))
 {
+    connect(m_callers, &CallerWatch::left, this, &AppServerObject::callerLeft);
+}
+
+void AppServerObject::callerLeft(const QString &caller)
+{
+    const auto [dropped, cancelled] = m_calls->dropClient(caller);
+    if (dropped > 0 || cancelled)
+        serverlog::callerLeft(caller, dropped, cancelled);
 }
 
 std::optional<QDBusMessage> AppServerObject::refusalOfSize(const QDBusMessage &call, const QString &statement,

@@ -35,7 +35,7 @@ public:
 
     // A settingsRefusal that is not empty is every call's answer: the server's settings
     // were refused, so it has no database to run anything on. Each caller is handed to
-    // callers, so that the calls of one that leaves the bus are dropped.
+    // callers, and the calls of one that leaves the bus are dropped once it is told.
     AppServerObject(CallQueue *calls, CallerWatch *callers, Limits limits, QString settingsRefusal,
                     QObject *parent = nullptr);
 
@@ -56,6 +56,10 @@ private:
 
     // The error reply that says why call failed, told to the server's log as well.
     static QDBusMessage refusal(const QDBusMessage &call, const char *errorName, const odbc::Error &error);
+
+    // On this object's thread, so behind every call of caller that arrived before it: they
+    // are all queued by then, and dropped with the rest.
+    void callerLeft(const QString &caller);
 
     CallQueue *m_calls;
     CallerWatch *m_callers;

@@ -1,12 +1,9 @@
 #include "callerwatch.h"
 
-#include "callqueue.h"
-#include "serverlog.h"
-
 #include <QDBusConnectionInterface>
 
-CallerWatch::CallerWatch(const QDBusConnection &bus, CallQueue *calls, QObject *parent)
-    : QObject(parent), m_bus(bus), m_calls(calls), m_watcher(QString(), bus, QDBusServiceWatcher::WatchForUnregistration)
+CallerWatch::CallerWatch(const QDBusConnection &bus, QObject *parent)
+    : QObject(parent), m_bus(bus), m_watcher(QString(), bus, QDBusServiceWatcher::WatchForUnregistration)
 {
     connect(&m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, &CallerWatch::callerLeft);
 }
@@ -39,7 +36,5 @@ void CallerWatch::callerLeft(const QString &caller)
         if (!m_watched.remove(caller))
             return; // told twice: by the bus and by the look after the watch began
     }
-    const auto [dropped, cancelled] = m_calls->dropClient(caller);
-    if (dropped > 0 || cancelled)
-        serverlog::callerLeft(caller, dropped, cancelled);
+    Q_EMIT left(caller);
 }

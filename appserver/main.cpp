@@ -98,7 +98,7 @@ int main(int argc, char *argv[])
     dbus_connection_set_max_received_size(static_cast<DBusConnection *>(bus.internalPointer()), LONG_MAX);
     CallQueue calls(settings.connectionString, settings.workers, std::chrono::seconds(settings.loginTimeoutSeconds));
     constexpr qint64 megabyte = 1024 * 1024;
-    CallerWatch callers(bus, &calls);
+    CallerWatch callers(bus);
     AppServerObject server(&calls, &callers, {settings.maxStatementMB * megabyte, settings.maxInFlightMB * megabyte},
                            settingsRefusal);
     new AppServerAdaptor(&server);
