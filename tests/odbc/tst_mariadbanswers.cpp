@@ -88,9 +88,9 @@ void tst_MariaDbAnswers::asTheStatementAlone()
         // The judge: the fixture's own connection, which sends the statement as it is.
         QSqlQuery judge(db.reader());
         QVERIFY(!judge.exec(judges));
-        QVERIFY_THROWS_EXCEPTION(odbc::Error, connection.execute(mine));
         try {
             connection.execute(mine);
+            QFAIL("the statement ran");
         } catch (const odbc::Error &error) {
             QCOMPARE(error.message(), databaseMessage(judge.lastError(), db.connectionString()));
         }
