@@ -1,6 +1,7 @@
 #pragma once
 
 #include "odbcconnection.h"
+#include "pathdescription.h"
 #include "settingsrefusal.h"
 
 #include <QString>
@@ -56,6 +57,9 @@ public:
     // Runs a query on the connection (opened first if need be) and returns its rows, each
     // column as the database holds it; throws odbc::Error as ExecSQL does.
     QList<QStringList> Query(const QString &statement);
+    // What the connection's path is (odbc::describePath), opened first if need be; throws
+    // odbc::Error as ExecSQL does.
+    odbc::PathDescription Describe();
     // Whether a connection is kept from an earlier execution.
     bool connectionOpen() const { return m_connection->isOpen(); }
 
