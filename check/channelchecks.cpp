@@ -73,9 +73,9 @@ std::function<void(StepLog &)> directChannelSteps(std::shared_ptr<TADOQuery> que
 }
 
 std::function<void(StepLog &)> appServerChannelSteps(std::shared_ptr<TDCOMConnection> connection,
-                                                     std::shared_ptr<TADOQuery> reader, CheckTarget target)
+                                                     CheckTarget target)
 {
-    return [connection, reader, target](StepLog &log) {
+    return [connection, target](StepLog &log) {
         if (!log.run(QStringLiteral("open"), [&](StepReport &) { connection->AppServer(); }))
             return;
         TClientDataSet dataSet(QStringLiteral("ClientDataSet1"));
@@ -91,17 +91,17 @@ std::function<void(StepLog &)> appServerChannelSteps(std::shared_ptr<TDCOMConnec
             }))
             return;
         log.run(QStringLiteral("read"), [&](StepReport &report) {
-            if (reader->ConnectionString.isEmpty()) {
+            const std::optional<QList<QStringList>> rows = dataSet.Query(composeReadBack(target.number));
+            if (!rows) {
                 report.result = Result::NotVerified;
-                report.message = QStringLiteral("Not verified: the server's row is read back through the direct "
-                                                "channel, which is not configured");
+                report.message = QStringLiteral("Not verified: the server cannot read its row back (it has no "
+                                                "Query call)");
                 return;
             }
-            if (!compareRow(reader->Query(composeReadBack(target.number)), target, report)) {
-                report.result = Result::NotVerified;
-                report.message = QStringLiteral("Not verified: the direct channel's database does not hold the "
-                                                "server's row (part number %1), so the two channels reach "
-                                                "different databases")
+            if (!compareRow(*rows, target, report)) {
+                report.result = Result::StoredDifferently;
+                report.message = QStringLiteral("The row inserted is not in TEST_P: read by the server on its own "
+                                                "database, no row has part number %1")
                                      .arg(QuoteLiteral(target.number));
             }
         });

@@ -24,10 +24,10 @@ struct CheckTarget
 // The direct channel's steps: open, insert, read back on the same connection, delete.
 std::function<void(StepLog &)> directChannelSteps(std::shared_ptr<TADOQuery> query, CheckTarget target);
 
-// The server channel's steps: reach (and so start) the server, insert, read back through
-// reader (the direct channel's settings on a connection of its own), delete.
+// The server channel's steps: reach (and so start) the server, insert, read back by the
+// server on its own database, delete.
 std::function<void(StepLog &)> appServerChannelSteps(std::shared_ptr<TDCOMConnection> connection,
-                                                     std::shared_ptr<TADOQuery> reader, CheckTarget target);
+                                                     CheckTarget target);
 
 // What a step given up at the timeout adds to "no answer within N s" on each channel.
 QString directLateAnswer(const QString &step);

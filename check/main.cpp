@@ -51,15 +51,12 @@ int main(int argc, char *argv[])
                              options.statement, options.keep};
 
     std::shared_ptr<TADOQuery> query;
-    std::shared_ptr<TADOQuery> reader;
     std::shared_ptr<TDCOMConnection> connection;
     try {
-        // The server's row is read back through the direct channel's settings.
-        query = directQuery();
-        if (options.appServer) {
-            reader = directQuery();
+        if (options.direct)
+            query = directQuery();
+        if (options.appServer)
             connection = appServerConnection();
-        }
     } catch (const odbc::Error &refusal) {
         print(notRunAnswer(refusal.message(), options.json));
         return 3;
@@ -71,7 +68,7 @@ int main(int argc, char *argv[])
                                    directLateAnswer);
     if (options.appServer)
         answer.steps += runBounded(QStringLiteral("appserver"), options.timeout,
-                                   appServerChannelSteps(connection, reader, target), appServerLateAnswer);
+                                   appServerChannelSteps(connection, target), appServerLateAnswer);
     print(options.json ? jsonAnswer(answer) : textAnswer(answer));
     const int status = exitStatus(answer);
     // A channel given up may still be inside a driver or a bus call that does not return:

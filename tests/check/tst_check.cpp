@@ -176,7 +176,7 @@ private slots:
     void changedByTheDatabase_data();
     void changedByTheDatabase();
     void warnedButExact();
-    void differentDatabasesNotVerified();
+    void differentDatabasesEachVerifiedOnItsOwn();
     void freeStatementKept_data();
     void freeStatementKept();
     void noAnswerEndsAtTheTimeout_data();
@@ -398,7 +398,7 @@ void tst_Check::warnedButExact()
     QCOMPARE(db.partNumbers(), QStringList());
 }
 
-void tst_Check::differentDatabasesNotVerified()
+void tst_Check::differentDatabasesEachVerifiedOnItsOwn()
 {
     TestDatabase direct(QStringLiteral("sqlite"));
     TestDatabase server(QStringLiteral("sqlite"));
@@ -406,21 +406,23 @@ void tst_Check::differentDatabasesNotVerified()
     CheckHome home(direct.connectionString(), server.connectionString());
     QVERIFY2(home.error.isEmpty(), qPrintable(home.error));
 
+    // The server reads its row back on its own database, which the direct channel does not reach.
     const CheckRun kept = home.run({QStringLiteral("--appserver"), QStringLiteral("--json"), QStringLiteral("--keep")});
-    QCOMPARE(kept.status, 1);
+    QCOMPARE(kept.status, 0);
     QCOMPARE(stepResults(kept.json), QStringList({QStringLiteral("appserver open done"),
                                                    QStringLiteral("appserver insert done"),
-                                                   QStringLiteral("appserver read not verified")}));
+                                                   QStringLiteral("appserver read stored exactly")}));
     const QString number = kept.json.value(QStringLiteral("partNumber")).toString();
-    QVERIFY2(stepOf(kept.json, QStringLiteral("appserver"), QStringLiteral("read"))
-                 .value(QStringLiteral("message")).toString().contains(QStringLiteral("different databases")),
-             kept.output.constData());
     QCOMPARE(server.partNumbers(), QStringList{number});
     QCOMPARE(direct.partNumbers(), QStringList());
 
-    const CheckRun removed = home.run({QStringLiteral("--appserver"), QStringLiteral("--json")});
-    QCOMPARE(removed.status, 1);
+    const CheckRun both = home.run({QStringLiteral("--json")});
+    QCOMPARE(both.status, 0);
+    for (const QString &channel : {QStringLiteral("direct"), QStringLiteral("appserver")})
+        QCOMPARE(stepOf(both.json, channel, QStringLiteral("read")).value(QStringLiteral("result")).toString(),
+                 QStringLiteral("stored exactly"));
     QCOMPARE(server.partNumbers(), QStringList{number});
+    QCOMPARE(direct.partNumbers(), QStringList());
 }
 
 void tst_Check::freeStatementKept_data()
