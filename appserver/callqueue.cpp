@@ -111,6 +111,22 @@ std::pair<int, bool> CallQueue::dropClient(const QString &client)
     return {int(dropped.size()), running != nullptr};
 }
 
+std::pair<int, int> CallQueue::dropAll()
+{
+    QStringList clients;
+    {
+        std::lock_guard lock(m_mutex);
+        clients = m_queues.keys();
+    }
+    std::pair<int, int> total{0, 0};
+    for (const QString &client : std::as_const(clients)) {
+        const auto [dropped, cancelled] = dropClient(client);
+        total.first += dropped;
+        total.second += cancelled ? 1 : 0;
+    }
+    return total;
+}
+
 void CallQueue::cancelWhileRunning(const QString &client, ServerDatabase *database)
 {
     std::unique_lock lock(m_mutex);

@@ -43,6 +43,8 @@ public:
     // running statement is cancelled (and so rolled back), on a thread of its own. Returns
     // how many calls were dropped and whether one was running.
     std::pair<int, bool> dropClient(const QString &client);
+    // The same for every client: returns how many calls were dropped and how many cancelled.
+    std::pair<int, int> dropAll();
 
 private:
     void drain(const QString &client);

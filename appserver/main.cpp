@@ -1,6 +1,7 @@
 #include "appserveradaptor.h"
 #include "appserverobject.h"
 #include "busnames.h"
+#include "buswatch.h"
 #include "callerwatch.h"
 #include "callqueue.h"
 #include "idleexit.h"
@@ -119,5 +120,6 @@ int main(int argc, char *argv[])
 
     serverlog::started(names, settings, settingsRefusal);
     IdleExit idleExit(bus, names, settings.idleSeconds, &calls, &server);
+    BusWatch busWatch(bus, &calls);
     return app.exec();
 }

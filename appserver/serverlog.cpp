@@ -58,4 +58,11 @@ void idleExit(int idleSeconds)
     writeLine(QStringLiteral("no call for %1 s, leaving").arg(idleSeconds));
 }
 
+void busLost(int dropped, int cancelled)
+{
+    writeLine(QStringLiteral("the bus connection was lost: %1 calls dropped unrun, %2 running cancelled, leaving")
+                  .arg(dropped)
+                  .arg(cancelled));
+}
+
 } // namespace serverlog

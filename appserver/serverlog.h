@@ -9,7 +9,7 @@ class Error;
 struct ServerSettings;
 
 // The server's own log: one line to standard error for each start, failed call, caller that
-// left with calls unfinished, and idle exit. The bus passes it on: to the journal on a
+// left with calls unfinished, idle exit and lost bus. The bus passes it on: to the journal on a
 // systemd session (journalctl --user -u testtool-appserver), to the bus's own standard
 // error elsewhere.
 // Safe to call from any thread; no password reaches it.
@@ -22,5 +22,7 @@ void callFailed(const QString &caller, const odbc::Error &error);
 // A caller left the bus with calls queued (dropped unrun) or one running (cancelled).
 void callerLeft(const QString &caller, int dropped, bool cancelled);
 void idleExit(int idleSeconds);
+// The bus connection was lost: calls still queued were dropped and the running ones cancelled.
+void busLost(int dropped, int cancelled);
 
 } // namespace serverlog
