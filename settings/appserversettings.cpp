@@ -1,6 +1,7 @@
 #include "appserversettings.h"
 
 #include "busaddress.h"
+#include "readablesecret.h"
 #include "settingsfile.h"
 
 #include <QCoreApplication>
@@ -37,6 +38,8 @@ void refuseUnallowedTcp(const SettingsFile &file, const QString &address)
 
 AppServerSettings loadAppServerSettings()
 {
+    // The file is one for both channels: one that shows its password to others serves neither.
+    refuseReadableToolSecret();
     const std::optional<Setting> setting =
         firstToolSetting(group, QStringLiteral("BusAddress"));
     if (!setting)

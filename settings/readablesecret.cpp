@@ -2,6 +2,7 @@
 
 #include "odbcerror.h"
 #include "odbcsecrets.h"
+#include "settingsfile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -15,4 +16,11 @@ void refuseReadableSecret(const QString &path, const QString &connectionString)
         QCoreApplication::translate("ReadableSecret",
                                     "%1 holds a password and can be read by others; restrict it with: chmod 600 %1")
             .arg(path));
+}
+
+void refuseReadableToolSecret()
+{
+    if (const std::optional<Setting> setting =
+            firstToolSetting(QStringLiteral("direct"), QStringLiteral("ConnectionString")))
+        refuseReadableSecret(setting->file.path(), setting->value);
 }

@@ -1,10 +1,13 @@
 #include "applysettings.h"
+#include "channelsettings.h"
 #include "composition.h"
 #include "directsettings.h"
 #include "failuremessage.h"
 #include "odbcerror.h"
 #include "settingswrite.h"
 #include "tadoquery.h"
+#include "tclientdataset.h"
+#include "tdcomconnection.h"
 #include "testdatabase.h"
 
 #include <QDir>
@@ -21,6 +24,7 @@ private slots:
     void readsTheUsersConfigDirectory();
     void reads_data();
     void reads();
+    void refusalReachesTheFirstExecution_data();
     void refusalReachesTheFirstExecution();
     void configuredChannelInserts();
 
@@ -155,8 +159,17 @@ void tst_DirectSettings::reads()
     QCOMPARE(error, expectedError);
 }
 
+void tst_DirectSettings::refusalReachesTheFirstExecution_data()
+{
+    QTest::addColumn<QString>("channel");
+    // Both channels read testtool.conf: "ADO ADD" and "ClientDataSet  ADD" refuse it alike.
+    QTest::newRow("direct") << QStringLiteral("direct");
+    QTest::newRow("appserver") << QStringLiteral("appserver");
+}
+
 void tst_DirectSettings::refusalReachesTheFirstExecution()
 {
+    QFETCH(QString, channel);
     QTemporaryDir userDir;
     QVERIFY(userDir.isValid());
     useConfigDirs(userDir.path(), userDir.path() + QLatin1String("/none"));
@@ -164,11 +177,26 @@ void tst_DirectSettings::refusalReachesTheFirstExecution()
     QVERIFY(writeFile(path, directGroup(QStringLiteral("ConnectionString=\"%1\"").arg(withPassword)), everyone));
 
     TADOQuery query;
-    applyDirectSettings(query);
-    query.setSQLText(composeDirectStatement(QStringLiteral("P0001"), QStringLiteral("x")));
-    for (int click = 0; click < 2; ++click) {
+    TDCOMConnection connection(QStringLiteral("DCOMConnection1"));
+    connection.ServerGUID = QStringLiteral("{AAD8F758-EC3F-454C-9341-1C94CD61AF7B}");
+    TClientDataSet dataSet(QStringLiteral("ClientDataSet1"));
+    dataSet.ProviderName = QStringLiteral("DataSetProvider1");
+    dataSet.RemoteServer = &connection;
+    std::function<void()> click;
+    if (channel == QLatin1String("direct")) {
+        applyDirectSettings(query);
+        query.setSQLText(composeDirectStatement(QStringLiteral("P0001"), QStringLiteral("x")));
+        click = [&query] { query.ExecSQL(); };
+    } else {
+        applyAppServerSettings(connection);
+        dataSet.CommandText = composeAppServerStatement(QStringLiteral("P0001"), QStringLiteral("x"));
+        click = [&dataSet] { dataSet.Execute(); };
+    }
+    // Latched at start-up: restricting the file afterwards changes nothing until the next start.
+    QVERIFY(QFile::setPermissions(path, ownerOnly));
+    for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            query.ExecSQL();
+            click();
             QFAIL("executed with refused settings");
         } catch (const odbc::Error &error) {
             QCOMPARE(error.message(), refusal(path));
@@ -176,6 +204,7 @@ void tst_DirectSettings::refusalReachesTheFirstExecution()
         }
     }
     QVERIFY(!query.connectionOpen());
+    QVERIFY(!connection.Connected());
 }
 
 void tst_DirectSettings::configuredChannelInserts()
