@@ -57,7 +57,8 @@ private:
     // What a call does on its database once it may run: its reply, or an odbc::Error thrown.
     using Work = std::function<QDBusMessage(const QDBusMessage &call, ServerDatabase &database)>;
     // Queues work for the current call behind its caller's earlier calls, and answers it when
-    // done; a call of commandText, which may be refused by its size at once, or none.
+    // done. commandText is the call's text, refused at once where it is too large; none for a
+    // call that carries no text.
     void answerLater(const QString &providerName, const std::optional<QString> &commandText, Work work);
     // The reply to call: work done, or the error that says why not.
     QDBusMessage answer(const QDBusMessage &call, ServerDatabase &database, const QString &providerName,
