@@ -4,17 +4,26 @@
 #include "checkanswer.h"
 #include "checkoptions.h"
 #include "checkstatements.h"
+#include "openmetrics.h"
+#include "pathdescription.h"
 #include "referenceserver.h"
+#include "settingsfile.h"
+#include "stopsignals.h"
 #include "tadoquery.h"
 #include "tdcomconnection.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 namespace {
+
+constexpr int couldNotRun = 3;
 
 void print(const QByteArray &text)
 {
@@ -41,14 +50,35 @@ std::shared_ptr<TDCOMConnection> appServerConnection()
     return connection;
 }
 
+// What keeps a channel from being tried at all, in the check's own remedies; empty for nothing.
+QString missingSetting(const CheckOptions &options, const TADOQuery &query, const TDCOMConnection *connection)
+{
+    if (options.direct && query.ConnectionString.isEmpty())
+        return QStringLiteral("no [direct] ConnectionString in %1; set one there, name a settings file with "
+                              "--settings FILE, or check the server channel alone with --appserver")
+            .arg(toolSettingsFilePaths().join(QStringLiteral(", ")));
+    if (connection && appServerBusAddress(*connection).isEmpty())
+        return QStringLiteral("no session bus: DBUS_SESSION_BUS_ADDRESS is not set and testtool.conf sets no "
+                              "[appserver] BusAddress; set either, or check the direct channel alone with --direct");
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    watchStopSignals();
     QCoreApplication app(argc, argv);
     const CheckOptions options = readCheckOptions(QCoreApplication::arguments());
     const CheckTarget target{options.number.isEmpty() ? newPartNumber() : options.number, options.name,
                              options.statement, options.keep};
+    if (!options.settingsFile.isEmpty()) {
+        if (!QFileInfo(options.settingsFile).isFile()) {
+            print(notRunAnswer(QStringLiteral("--settings: %1 is not a file").arg(options.settingsFile), options.json));
+            return couldNotRun;
+        }
+        useOnlyToolSettingsFile(QFileInfo(options.settingsFile).absoluteFilePath());
+    }
 
     std::shared_ptr<TADOQuery> query;
     std::shared_ptr<TADOQuery> reader;
@@ -62,18 +92,59 @@ int main(int argc, char *argv[])
         }
     } catch (const odbc::Error &refusal) {
         print(notRunAnswer(refusal.message(), options.json));
-        return 3;
+        return couldNotRun;
+    }
+    if (const QString missing = missingSetting(options, *query, connection.get()); !missing.isEmpty()) {
+        print(notRunAnswer(missing, options.json));
+        return couldNotRun;
     }
 
-    CheckAnswer answer{target.number, target.name, {}};
-    if (options.direct)
-        answer.steps += runBounded(QStringLiteral("direct"), options.timeout, directChannelSteps(query, target),
-                                   directLateAnswer);
-    if (options.appServer)
-        answer.steps += runBounded(QStringLiteral("appserver"), options.timeout,
-                                   appServerChannelSteps(connection, reader, target), appServerLateAnswer);
+    CheckAnswer answer;
+    answer.number = target.number;
+    answer.name = target.name;
+    answer.warning = options.warning;
+    answer.critical = options.critical;
+    answer.stepNames = options.statement ? QStringList{QStringLiteral("open"), QStringLiteral("statement")}
+                                         : QStringList{QStringLiteral("open"), QStringLiteral("insert"),
+                                                       QStringLiteral("read")};
+    if (!options.statement && !options.keep)
+        answer.stepNames << QStringLiteral("delete");
+    QList<Channel> channels;
+    if (options.direct) {
+        channels << Channel{QStringLiteral("direct"), directChannelSteps(query, target), directLateAnswer};
+        answer.targets << directTarget(query->ConnectionString);
+    }
+    if (options.appServer) {
+        channels << Channel{QStringLiteral("appserver"), appServerChannelSteps(connection, reader, target),
+                            appServerLateAnswer};
+        answer.targets << appServerTarget();
+    }
+    for (const Channel &channel : channels)
+        answer.channels << channel.name;
+
+    QElapsedTimer clock;
+    clock.start();
+    const ChannelsAnswer ran = runChannels(channels, options.timeout);
+    answer.milliseconds = double(clock.nsecsElapsed()) / 1e6;
+    answer.steps = ran.steps;
+    answer.rowsMayRemain = ran.rowsMayRemain;
+    // A channel given up may still use its connection: only the finished ones are asked.
+    if (options.verbosity > 0) {
+        if (options.direct && abandonedChannels() == 0)
+            answer.path += directPath(*query, options.verbosity);
+        if (options.appServer)
+            answer.path += appServerPath(*connection, options.verbosity);
+    }
     print(options.json ? jsonAnswer(answer) : textAnswer(answer));
     const int status = exitStatus(answer);
+    if (!options.openMetricsFile.isEmpty()) {
+        const QString path = options.settingsFile.isEmpty() ? QStringLiteral("default") : options.settingsFile;
+        const QString failed = writeAtomically(
+            options.openMetricsFile,
+            openMetricsText(answer, path, QDateTime::currentSecsSinceEpoch()));
+        if (!failed.isEmpty())
+            std::fprintf(stderr, "testtool-check: %s\n", failed.toLocal8Bit().constData());
+    }
     // A channel given up may still be inside a driver or a bus call that does not return:
     // the process ends without it.
     if (abandonedChannels() > 0)

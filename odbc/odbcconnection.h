@@ -67,6 +67,9 @@ public:
     // Autocommitted, it keeps nothing locked. Throws odbc::Error.
     QList<QStringList> query(const QString &statement);
     void close();
+    // The database product the open connection reaches, as the driver names it
+    // (SQL_DBMS_NAME: "PostgreSQL", "MariaDB", "SQLite"); empty when none is open.
+    QString databaseProduct() const { return m_dbc ? dbmsName() : QString(); }
 
     // From any thread, while open() or execute() runs on another: a running statement is
     // cancelled through the driver (SQLCancel), which the database undoes as a whole; an

@@ -56,6 +56,8 @@ public:
     // Runs a query on the connection (opened first if need be) and returns its rows, each
     // column as the database holds it; throws odbc::Error as ExecSQL does.
     QList<QStringList> Query(const QString &statement);
+    // The database product of the connection kept, as its driver names it; empty when none is.
+    QString DatabaseProduct() const { return m_connection->databaseProduct(); }
     // Whether a connection is kept from an earlier execution.
     bool connectionOpen() const { return m_connection->isOpen(); }
 
