@@ -110,25 +110,47 @@ void StepLog::setRowMayBeStored(bool stored)
     m_shared->rowMayBeStored = stored;
 }
 
-ChannelsAnswer runChannels(const QList<Channel> &channels, std::chrono::seconds timeout)
+ChannelsAnswer runChannels(const QList<Channel> &channels, std::chrono::seconds timeout, bool atOnce)
 {
     const Clock::time_point start = Clock::now();
     const Clock::duration reserve = reserveOf(timeout);
     QList<std::shared_ptr<StepLog::Shared>> logs;
+    QList<std::function<void(StepLog &)>> bodies;
     for (const Channel &channel : channels) {
         auto shared = std::make_shared<StepLog::Shared>();
         shared->channel = channel.name;
         logs << shared;
-        std::thread([shared, body = channel.body]() mutable {
-            StepLog log(shared);
-            body(log);
+        bodies << channel.body;
+    }
+    // Each group on a thread of its own: every channel alone, or all of them one after another.
+    const auto runGroup = [](QList<std::shared_ptr<StepLog::Shared>> group,
+                             QList<std::function<void(StepLog &)>> groupBodies) {
+        for (qsizetype i = 0; i < group.size(); ++i) {
+            const std::shared_ptr<StepLog::Shared> &shared = group.at(i);
+            bool skipped = false;
+            {
+                const std::lock_guard lock(runMutex);
+                // A channel not yet begun when the run was stopped is not begun.
+                skipped = shared->stopped;
+            }
+            if (!skipped) {
+                StepLog log(shared);
+                groupBodies[i](log);
+            }
             // What the channel holds goes here, before the process may end on hearing of it.
-            body = nullptr;
+            groupBodies[i] = nullptr;
             const std::lock_guard lock(runMutex);
             shared->finished = true;
             runChanged.notify_all();
-        }).detach();
+        }
+    };
+    if (atOnce) {
+        for (qsizetype i = 0; i < logs.size(); ++i)
+            std::thread(runGroup, QList{logs.at(i)}, QList{bodies.at(i)}).detach();
+    } else {
+        std::thread(runGroup, logs, bodies).detach();
     }
+    bodies.clear();
     const auto allFinished = [&] {
         return std::all_of(logs.cbegin(), logs.cend(), [](const auto &log) { return log->finished; });
     };
@@ -169,6 +191,9 @@ ChannelsAnswer runChannels(const QList<Channel> &channels, std::chrono::seconds 
         if (log.finished)
             continue;
         log.givenUp = true;
+        // Never begun: nothing to say of a step.
+        if (log.current.isEmpty())
+            continue;
         ++abandoned;
         StepReport late;
         late.channel = log.channel;

@@ -54,12 +54,13 @@ struct ChannelsAnswer
     int signal = 0;
 };
 
-// Runs the channels at once, each on a thread of its own. When they have not all ended
+// Runs the channels at once, each on a thread of its own, or one after another on one thread
+// of their own (where they would insert the same row). When they have not all ended
 // within timeout less a reserve (or a signal given to stopOnSignal() comes first), each
 // one's canceller is called and it has the reserve to tidy up; a channel still running at
 // the end is reported with its step under way as given up, and left to end unseen:
 // abandonedChannels() counts it.
-ChannelsAnswer runChannels(const QList<Channel> &channels, std::chrono::seconds timeout);
+ChannelsAnswer runChannels(const QList<Channel> &channels, std::chrono::seconds timeout, bool atOnce);
 
 // From any thread: stops the run as its timeout does, for signal (SIGTERM, SIGINT).
 void stopOnSignal(int signal);

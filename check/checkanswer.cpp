@@ -232,9 +232,9 @@ QString monitoringLine(const CheckAnswer &answer)
         summaries << summary;
     }
     thresholdStatus(answer, &summaries);
-    if (!answer.rowsMayRemain.isEmpty())
+    for (const QString &channel : answer.rowsMayRemain)
         summaries << QStringLiteral("part number %1 may remain in TEST_P (%2)")
-                         .arg(QuoteLiteral(answer.number), answer.rowsMayRemain.join(QStringLiteral(", ")));
+                         .arg(QuoteLiteral(answer.numbers.value(answer.channels.indexOf(channel))), channel);
     const QHash<QString, double> times = stepTimes(answer);
     QStringList performance;
     for (const QString &label : labels(answer)) {
@@ -254,7 +254,14 @@ QString monitoringLine(const CheckAnswer &answer)
 
 QByteArray textAnswer(const CheckAnswer &answer)
 {
-    QStringList lines{QStringLiteral("part number %1, part name %2").arg(QuoteLiteral(answer.number), QuoteLiteral(answer.name))};
+    QStringList numbers;
+    for (qsizetype i = 0; i < answer.channels.size(); ++i)
+        numbers << QuoteLiteral(answer.numbers.value(i)) + QStringLiteral(" (") + answer.channels.at(i) + QLatin1Char(')');
+    QStringList lines{answer.numbers.size() == 1 || answer.numbers.value(0) == answer.numbers.value(1)
+                          ? QStringLiteral("part number %1, part name %2")
+                                .arg(QuoteLiteral(answer.numbers.value(0)), QuoteLiteral(answer.name))
+                          : QStringLiteral("part numbers %1, part name %2")
+                                .arg(numbers.join(QStringLiteral(", ")), QuoteLiteral(answer.name))};
     for (const StepReport &step : answer.steps)
         lines += stepLine(step).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const PathFact &fact : answer.path)
@@ -285,6 +292,7 @@ QJsonObject answerObject(int status, const QString &summary, const QString &mess
             {QStringLiteral("summary"), summary},
             {QStringLiteral("message"), textOrNull(message)},
             {QStringLiteral("partNumber"), QJsonValue::Null},
+            {QStringLiteral("partNumbers"), QJsonObject()},
             {QStringLiteral("partName"), QJsonValue::Null},
             {QStringLiteral("milliseconds"), QJsonValue::Null},
             {QStringLiteral("rowsMayRemain"), QJsonArray()},
@@ -320,7 +328,12 @@ QByteArray jsonAnswer(const CheckAnswer &answer)
         path.insert(fact.channel, channel);
     }
     QJsonObject object = answerObject(exitStatus(answer), monitoringLine(answer), {});
-    object.insert(QStringLiteral("partNumber"), answer.number);
+    // The first channel's, and each one's.
+    object.insert(QStringLiteral("partNumber"), answer.numbers.value(0));
+    QJsonObject numbers;
+    for (qsizetype i = 0; i < answer.channels.size(); ++i)
+        numbers.insert(answer.channels.at(i), answer.numbers.value(i));
+    object.insert(QStringLiteral("partNumbers"), numbers);
     object.insert(QStringLiteral("partName"), answer.name);
     object.insert(QStringLiteral("milliseconds"), answer.milliseconds);
     object.insert(QStringLiteral("rowsMayRemain"), QJsonArray::fromStringList(answer.rowsMayRemain));

@@ -19,10 +19,11 @@ struct PathFact
 // The answer of one run: every step of every channel, in order.
 struct CheckAnswer
 {
-    QString number;
     QString name;
-    // The channels tried, and each one's steps: the performance labels, the same every run.
+    // The channels tried, each one's part number, and the steps of each: the performance
+    // labels, the same every run.
     QStringList channels;
+    QStringList numbers;
     QStringList stepNames;
     // What each channel reaches, in the first line: "testdb at 127.0.0.1:5432".
     QStringList targets;

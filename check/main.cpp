@@ -70,8 +70,14 @@ int main(int argc, char *argv[])
     watchStopSignals();
     QCoreApplication app(argc, argv);
     const CheckOptions options = readCheckOptions(QCoreApplication::arguments());
-    const CheckTarget target{options.number.isEmpty() ? newPartNumber() : options.number, options.name,
-                             options.statement, options.keep};
+    // Channels that insert rows of their own run at once; one number, or one free statement,
+    // for both would meet itself, so those take turns.
+    const bool atOnce = options.number.isEmpty() && !options.statement;
+    const CheckTarget directTarget{options.number.isEmpty() ? newPartNumber() : options.number, options.name,
+                                   options.statement, options.keep};
+    CheckTarget serverTarget = directTarget;
+    if (atOnce)
+        serverTarget.number = newPartNumber();
     if (!options.settingsFile.isEmpty()) {
         if (!QFileInfo(options.settingsFile).isFile()) {
             print(notRunAnswer(QStringLiteral("--settings: %1 is not a file").arg(options.settingsFile), options.json));
@@ -100,8 +106,7 @@ int main(int argc, char *argv[])
     }
 
     CheckAnswer answer;
-    answer.number = target.number;
-    answer.name = target.name;
+    answer.name = options.name;
     answer.warning = options.warning;
     answer.critical = options.critical;
     answer.stepNames = options.statement ? QStringList{QStringLiteral("open"), QStringLiteral("statement")}
@@ -111,20 +116,22 @@ int main(int argc, char *argv[])
         answer.stepNames << QStringLiteral("delete");
     QList<Channel> channels;
     if (options.direct) {
-        channels << Channel{QStringLiteral("direct"), directChannelSteps(query, target), directLateAnswer};
-        answer.targets << directTarget(query->ConnectionString);
+        channels << Channel{QStringLiteral("direct"), directChannelSteps(query, directTarget), directLateAnswer};
+        answer.targets << directPathTarget(query->ConnectionString);
+        answer.numbers << directTarget.number;
     }
     if (options.appServer) {
-        channels << Channel{QStringLiteral("appserver"), appServerChannelSteps(connection, reader, target),
+        channels << Channel{QStringLiteral("appserver"), appServerChannelSteps(connection, reader, serverTarget),
                             appServerLateAnswer};
         answer.targets << appServerTarget();
+        answer.numbers << serverTarget.number;
     }
     for (const Channel &channel : channels)
         answer.channels << channel.name;
 
     QElapsedTimer clock;
     clock.start();
-    const ChannelsAnswer ran = runChannels(channels, options.timeout);
+    const ChannelsAnswer ran = runChannels(channels, options.timeout, atOnce);
     answer.milliseconds = double(clock.nsecsElapsed()) / 1e6;
     answer.steps = ran.steps;
     answer.rowsMayRemain = ran.rowsMayRemain;

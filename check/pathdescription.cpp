@@ -28,7 +28,7 @@ PathFact settingsFiles(const QString &channel)
 
 } // namespace
 
-QString directTarget(const QString &connectionString)
+QString directPathTarget(const QString &connectionString)
 {
     const QString database = firstOf(connectionString, {"Database", "DB", "Dbname"});
     const QString host = firstOf(connectionString, {"Server", "Host", "Servername", "Address"});

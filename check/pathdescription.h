@@ -9,7 +9,7 @@ class TDCOMConnection;
 
 // What the direct channel reaches, for the first line: "on testdb at 127.0.0.1:5432",
 // "on /var/lib/x.sqlite", "on DSN orders"; empty for a connection string that names none.
-QString directTarget(const QString &connectionString);
+QString directPathTarget(const QString &connectionString);
 // "through org.testtool.AppServer.Class.…".
 QString appServerTarget();
 

@@ -228,7 +228,8 @@ PluginLine readPluginAnswer(const QByteArray &output)
 
 // The top-level keys of every JSON answer, of a run and of a refusal alike.
 const QStringList answerKeys{QStringLiteral("message"),  QStringLiteral("milliseconds"), QStringLiteral("partName"),
-                             QStringLiteral("partNumber"), QStringLiteral("path"),       QStringLiteral("rowsMayRemain"),
+                             QStringLiteral("partNumber"), QStringLiteral("partNumbers"), QStringLiteral("path"),
+                             QStringLiteral("rowsMayRemain"),
                              QStringLiteral("state"),    QStringLiteral("status"),       QStringLiteral("steps"),
                              QStringLiteral("summary")};
 
@@ -288,14 +289,15 @@ CheckRun runAsMonitor(const QStringList &arguments)
 }
 
 // An insert that takes 4 s: a trigger that sleeps.
-QStringList slowInsert(const QString &kind)
+QStringList slowInsert(const QString &kind, const TestDatabase &db)
 {
     if (kind == QLatin1String("postgresql"))
         return {QStringLiteral("create function slow_insert() returns trigger language plpgsql as $$ begin "
                                "perform pg_sleep(4); return new; end $$"),
                 QStringLiteral("create trigger slow_insert before insert on test_p for each row execute function "
                                "slow_insert()")};
-    return {QStringLiteral("create trigger slow_insert before insert on TEST_P for each row set @slept = sleep(4)")};
+    return {QStringLiteral("create trigger slow_insert before insert on %1 for each row set @slept = sleep(4)")
+                .arg(db.table(QStringLiteral("TEST_P")))};
 }
 
 } // namespace
@@ -530,10 +532,10 @@ void tst_Check::warnedButExact()
     const CheckRun run = home.run({QStringLiteral("--json"), QStringLiteral("--number"), QStringLiteral("W0001")});
     QVERIFY2(run.jsonError.isEmpty(), qPrintable(run.jsonError));
     QCOMPARE(run.status, 1);
-    QVERIFY2(run.json.value(QStringLiteral("summary"))
-                 .toString()
-                 .startsWith(QStringLiteral("TESTTOOL WARNING - direct stored exactly with warnings; appserver stored "
-                                            "exactly with warnings | ")),
+    QVERIFY2(QRegularExpression(QStringLiteral("^TESTTOOL WARNING - direct stored exactly with warnings on [^;]+; "
+                                               "appserver stored exactly with warnings through [^|]+ \\| "))
+                 .match(run.json.value(QStringLiteral("summary")).toString())
+                 .hasMatch(),
              run.output.constData());
     for (const QString &channel : {QStringLiteral("direct"), QStringLiteral("appserver")}) {
         QCOMPARE(stepOf(run.json, channel, QStringLiteral("read")).value(QStringLiteral("result")).toString(),
@@ -799,7 +801,7 @@ void tst_Check::nothingLeftBehind()
     QFETCH(QString, firstLine);
     TestDatabase db(kind);
     QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
-    for (const QString &statement : slowInsert(kind))
+    for (const QString &statement : slowInsert(kind, db))
         QCOMPARE(db.exec(statement), QString());
     MonitorSettings settings(db.connectionString());
     QVERIFY(settings.ok);
@@ -822,14 +824,10 @@ void tst_Check::nothingLeftBehind()
         QVERIFY2(line.fault.isEmpty(), qPrintable(line.fault));
         QVERIFY2(output.startsWith(firstLine.toUtf8()), output.constData());
         QCOMPARE(line.labels, directLabels);
-        if (kind == QLatin1String("mariadb"))
-            QEXPECT_FAIL("", "MariaDB's driver does not interrupt a statement on SQLCancel", Continue);
         QVERIFY2(!output.contains("may remain"), output.constData());
     }
     // Past the end of the insert, had it gone on.
     QTest::qWait(int(qMax<qint64>(0, 6000 - clock.elapsed())));
-    if (kind == QLatin1String("mariadb"))
-        QEXPECT_FAIL("", "MariaDB's driver does not interrupt a statement on SQLCancel", Continue);
     QCOMPARE(db.partNumbers(), QStringList());
 }
 
