@@ -8,6 +8,9 @@
 #include "serverdatabase.h"
 #include "serverlog.h"
 
+#include "version.h"
+
+#include <QCoreApplication>
 #include <QDBusConnection>
 
 #include <memory>
@@ -63,47 +66,74 @@ std::optional<QDBusMessage> AppServerObject::refusalOfSize(const QDBusMessage &c
     return std::nullopt;
 }
 
-QVariantList AppServerObject::Execute(const QString &ProviderName, const QString &CommandText,
-                                      const QVariantList &Params, const QVariantList &OwnerData, QVariantList &,
-                                      QStringList &)
+void AppServerObject::answerLater(const QString &providerName, const std::optional<QString> &commandText, Work work)
 {
     setDelayedReply(true);
     // Refused at once, before any copy or queueing: no caller can take the server's memory.
-    const qint64 bytes = CommandText.size() * qint64(sizeof(QChar));
-    if (const std::optional<QDBusMessage> refusal = refusalOfSize(message(), CommandText, bytes)) {
-        connection().send(*refusal);
-        return {};
+    const qint64 bytes = commandText ? commandText->size() * qint64(sizeof(QChar)) : 0;
+    if (commandText) {
+        if (const std::optional<QDBusMessage> refusal = refusalOfSize(message(), *commandText, bytes)) {
+            connection().send(*refusal);
+            return;
+        }
     }
     // Its bytes are given back when the call has run, or when it is dropped unrun.
     const std::shared_ptr<void> held(nullptr, [this, bytes](void *) { m_inFlightBytes -= bytes; });
     const QString caller = message().service();
-    m_calls->enqueue(caller, [this, held, bus = connection(), call = message(), ProviderName, CommandText, Params,
-                              OwnerData](ServerDatabase &database) {
-        bus.send(answer(call, database, ProviderName, CommandText, Params, OwnerData));
+    m_calls->enqueue(caller, [this, held, bus = connection(), call = message(), providerName, commandText,
+                              work = std::move(work)](ServerDatabase &database) {
+        bus.send(answer(call, database, providerName, commandText, work));
     });
     m_callers->watch(caller);
+}
+
+QVariantList AppServerObject::Execute(const QString &ProviderName, const QString &CommandText,
+                                      const QVariantList &Params, const QVariantList &OwnerData, QVariantList &,
+                                      QStringList &)
+{
+    answerLater(ProviderName, CommandText,
+                [CommandText, Params, OwnerData](const QDBusMessage &call, ServerDatabase &database) {
+                    const QStringList warnings = database.execute(CommandText);
+                    // The provider takes no parameters: packet and owner data go back as they came.
+                    return call.createReply({QVariant(Params), QVariant(OwnerData), QVariant(warnings)});
+                });
+    return {};
+}
+
+QueryRows AppServerObject::Query(const QString &ProviderName, const QString &CommandText)
+{
+    answerLater(ProviderName, CommandText, [CommandText](const QDBusMessage &call, ServerDatabase &database) {
+        return call.createReply(QVariant::fromValue(toQueryRows(database.query(CommandText))));
+    });
+    return {};
+}
+
+ServerDescription AppServerObject::Describe(const QString &ProviderName)
+{
+    answerLater(ProviderName, std::nullopt, [](const QDBusMessage &call, ServerDatabase &database) {
+        ServerDescription description = database.describe();
+        description.insert(QStringLiteral("server_pid"), QString::number(QCoreApplication::applicationPid()));
+        description.insert(QStringLiteral("server_version"), QLatin1String(testtoolVersion));
+        return call.createReply(QVariant::fromValue(description));
+    });
     return {};
 }
 
 QDBusMessage AppServerObject::answer(const QDBusMessage &call, ServerDatabase &database, const QString &providerName,
-                                     const QString &commandText, const QVariantList &params,
-                                     const QVariantList &ownerData) const
+                                     const std::optional<QString> &commandText, const Work &work) const
 {
     if (!m_settingsRefusal.isEmpty())
         return refusal(call, errornames::settingsRefused, odbc::Error(m_settingsRefusal));
     if (providerName != QLatin1String(referenceserver::providerName))
         return refusal(call, errornames::unknownProvider,
                        odbc::Error(QStringLiteral("This server exports no provider named \"%1\"").arg(providerName)));
-    if (commandText.trimmed().isEmpty())
+    if (commandText && commandText->trimmed().isEmpty())
         return refusal(call, errornames::emptyCommandText, odbc::Error(QStringLiteral("The command text is empty")));
-    QStringList warnings;
     try {
-        warnings = database.execute(commandText);
+        return work(call, database);
     } catch (const odbc::Error &rejection) {
         return refusal(call, errornames::databaseError, rejection);
     }
-    // The provider takes no parameters: packet and owner data go back as they came.
-    return call.createReply({QVariant(params), QVariant(ownerData), QVariant(warnings)});
 }
 
 QDBusMessage AppServerObject::refusal(const QDBusMessage &call, const char *errorName, const odbc::Error &error)

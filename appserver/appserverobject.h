@@ -1,5 +1,7 @@
 #pragma once
 
+#include "replytypes.h"
+
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QObject>
@@ -7,6 +9,7 @@
 #include <QVariantList>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 
 class CallQueue;
@@ -44,11 +47,21 @@ public Q_SLOTS:
     // the statement has run.
     QVariantList Execute(const QString &ProviderName, const QString &CommandText, const QVariantList &Params,
                          const QVariantList &OwnerData, QVariantList &OwnerDataOut, QStringList &Warnings);
+    // Runs a query on the provider's connection, as Execute runs a statement, and answers
+    // with its rows.
+    QueryRows Query(const QString &ProviderName, const QString &CommandText);
+    // What this server and its provider's connection are.
+    ServerDescription Describe(const QString &ProviderName);
 
 private:
-    // The reply to call: the statement run, or the error that says why not.
+    // What a call does on its database once it may run: its reply, or an odbc::Error thrown.
+    using Work = std::function<QDBusMessage(const QDBusMessage &call, ServerDatabase &database)>;
+    // Queues work for the current call behind its caller's earlier calls, and answers it when
+    // done; a call of commandText, which may be refused by its size at once, or none.
+    void answerLater(const QString &providerName, const std::optional<QString> &commandText, Work work);
+    // The reply to call: work done, or the error that says why not.
     QDBusMessage answer(const QDBusMessage &call, ServerDatabase &database, const QString &providerName,
-                        const QString &commandText, const QVariantList &params, const QVariantList &ownerData) const;
+                        const std::optional<QString> &commandText, const Work &work) const;
 
     // The error that refuses statement, which the server holds in bytes, at once; none when
     // it may run, its bytes then counted in flight.

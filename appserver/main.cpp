@@ -5,6 +5,7 @@
 #include "callqueue.h"
 #include "idleexit.h"
 #include "odbcerror.h"
+#include "replytypes.h"
 #include "serverlog.h"
 #include "serveroptions.h"
 #include "serversettings.h"
@@ -77,6 +78,7 @@ QString registerObject(QDBusConnection &bus, AppServerObject *server)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    registerReplyTypes();
     const ServerOptions options = parseOptions(app);
     // Refused settings are no reason to leave: the caller would see only that the server
     // exited. It answers every call with the reason instead, and runs nothing.

@@ -24,12 +24,27 @@ void ServerDatabase::chooseDatabase()
     }
 }
 
-QStringList ServerDatabase::execute(const QString &statement)
+odbc::Connection &ServerDatabase::connection()
 {
-    // The connection opens inside execute(), where a cancel meant for an earlier call is
-    // forgotten.
+    // The connection opens inside the call that uses it, where a cancel meant for an earlier
+    // call is forgotten.
     if (!m_connection.isOpen())
         chooseDatabase();
-    m_connection.execute(statement, storedRowCheck(statement));
+    return m_connection;
+}
+
+QStringList ServerDatabase::execute(const QString &statement)
+{
+    connection().execute(statement, storedRowCheck(statement));
     return m_connection.warnings();
+}
+
+QList<QStringList> ServerDatabase::query(const QString &query)
+{
+    return connection().query(query);
+}
+
+odbc::PathDescription ServerDatabase::describe()
+{
+    return odbc::describePath(connection());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "odbcconnection.h"
+#include "pathdescription.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,12 +20,18 @@ public:
     // throws odbc::Error with the driver's or the database's message (never with a
     // password in either).
     QStringList execute(const QString &statement);
+    // Runs query and returns its rows (see odbc::Connection::query); throws as execute does.
+    QList<QStringList> query(const QString &query);
+    // The connection's path, opened first where it is not open (see odbc::describePath).
+    odbc::PathDescription describe();
     // From another thread: stops the statement or opening under way (see odbc::Connection).
     void cancel() { m_connection.cancel(); }
 
 private:
     // Points the connection at its database, making the embedded one first where it is that.
     void chooseDatabase();
+    // The connection, pointed at its database if it is not open.
+    odbc::Connection &connection();
 
     QString m_connectionString;
     odbc::Connection m_connection;

@@ -5,7 +5,7 @@
 #include "checkoptions.h"
 #include "checkstatements.h"
 #include "openmetrics.h"
-#include "pathdescription.h"
+#include "checkpath.h"
 #include "referenceserver.h"
 #include "settingsfile.h"
 #include "stopsignals.h"
@@ -136,8 +136,8 @@ int main(int argc, char *argv[])
     answer.steps = ran.steps;
     answer.rowsMayRemain = ran.rowsMayRemain;
     // A channel given up may still use its connection: only the finished ones are asked.
-    if (options.verbosity > 0) {
-        if (options.direct && abandonedChannels() == 0)
+    if (options.verbosity > 0 && abandonedChannels() == 0) {
+        if (options.direct)
             answer.path += directPath(*query, options.verbosity);
         if (options.appServer)
             answer.path += appServerPath(*connection, options.verbosity);

@@ -14,6 +14,23 @@ namespace odbc {
 
 namespace {
 
+QString profileString(const QString &section, const char *key, const char *file);
+QString fileDsnDriver(const QString &path);
+
+} // namespace
+
+QString driverName(const QString &connectionString)
+{
+    if (const QString driver = attributeValue(connectionString, QStringLiteral("DRIVER")); !driver.isEmpty())
+        return driver;
+    if (const QString fileDsn = attributeValue(connectionString, QStringLiteral("FILEDSN")); !fileDsn.isEmpty())
+        return fileDsnDriver(fileDsn);
+    const QString dsn = attributeValue(connectionString, QStringLiteral("DSN"));
+    return profileString(dsn.isEmpty() ? QStringLiteral("DEFAULT") : dsn, "Driver", "ODBC.INI");
+}
+
+namespace {
+
 QString profileString(const QString &section, const char *key, const char *file)
 {
     char value[1024] = {};
@@ -46,12 +63,7 @@ QString libraryOfDriver(const QString &driver)
 // (a path, or a file name that the driver manager looks up in its own directory).
 QString driverLibrary(const QString &connectionString)
 {
-    if (const QString driver = attributeValue(connectionString, QStringLiteral("DRIVER")); !driver.isEmpty())
-        return libraryOfDriver(driver);
-    if (const QString fileDsn = attributeValue(connectionString, QStringLiteral("FILEDSN")); !fileDsn.isEmpty())
-        return libraryOfDriver(fileDsnDriver(fileDsn));
-    const QString dsn = attributeValue(connectionString, QStringLiteral("DSN"));
-    return libraryOfDriver(profileString(dsn.isEmpty() ? QStringLiteral("DEFAULT") : dsn, "Driver", "ODBC.INI"));
+    return libraryOfDriver(driverName(connectionString));
 }
 
 struct LoadedSearch
@@ -76,10 +88,8 @@ int matchLoaded(dl_phdr_info *info, size_t, void *data)
 void *openLibrary(const QString &library)
 {
     const QByteArray path = QFile::encodeName(library);
-    LoadedSearch search{QFile::encodeName(QFileInfo(library).fileName()), {}};
-    dl_iterate_phdr(matchLoaded, &search);
-    if (!search.found.isEmpty()) {
-        if (void *handle = dlopen(search.found.constData(), RTLD_LAZY | RTLD_NOLOAD))
+    if (const QByteArray loaded = QFile::encodeName(loadedLibrary(library)); !loaded.isEmpty()) {
+        if (void *handle = dlopen(loaded.constData(), RTLD_LAZY | RTLD_NOLOAD))
             return handle;
     }
     if (void *handle = dlopen(path.constData(), RTLD_LAZY | RTLD_LOCAL))
@@ -92,6 +102,13 @@ void *openLibrary(const QString &library)
 }
 
 } // namespace
+
+QString loadedLibrary(const QString &fileName)
+{
+    LoadedSearch search{QFile::encodeName(QFileInfo(fileName).fileName()), {}};
+    dl_iterate_phdr(matchLoaded, &search);
+    return QFile::decodeName(search.found);
+}
 
 std::optional<bool> driverTakesWideText(const QString &connectionString)
 {

@@ -13,4 +13,12 @@ namespace odbc {
 // Empty when the driver's library cannot be found: the driver manager will say why.
 std::optional<bool> driverTakesWideText(const QString &connectionString);
 
+// The driver that a connection string names: its Driver= attribute, else the Driver= of
+// its file or system data source, as the driver manager reads them (a name of
+// odbcinst.ini's, or a library's path); empty when none is named.
+QString driverName(const QString &connectionString);
+
+// The path of the library of that file name that the process has loaded; empty when none.
+QString loadedLibrary(const QString &fileName);
+
 } // namespace odbc

@@ -137,21 +137,28 @@ void Connection::open()
     setUpSession();
 }
 
-QString Connection::dbmsName() const
+QString Connection::info(SQLUSMALLINT infoType) const
 {
+    if (!m_dbc)
+        return {};
     if (m_path == TextPath::Wide) {
         SQLWCHAR name[128] = {};
         SQLSMALLINT length = 0;
-        if (!SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_DBMS_NAME, name, sizeof name, &length)))
+        if (!SQL_SUCCEEDED(SQLGetInfoW(m_dbc, infoType, name, sizeof name, &length)))
             return {};
         return QString::fromUtf16(reinterpret_cast<const char16_t *>(name),
                                   qMin<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), std::size(name) - 1));
     }
     SQLCHAR name[256] = {};
     SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfo(m_dbc, SQL_DBMS_NAME, name, sizeof name, &length)))
+    if (!SQL_SUCCEEDED(SQLGetInfo(m_dbc, infoType, name, sizeof name, &length)))
         return {};
     return fromNarrowText(reinterpret_cast<const char *>(name), qMin<qsizetype>(length, sizeof name - 1));
+}
+
+QString Connection::dbmsName() const
+{
+    return info(SQL_DBMS_NAME);
 }
 
 // Before any statement of the user's; a failure here leaves no connection open.

@@ -67,9 +67,9 @@ public:
     // Autocommitted, it keeps nothing locked. Throws odbc::Error.
     QList<QStringList> query(const QString &statement);
     void close();
-    // The database product the open connection reaches, as the driver names it
-    // (SQL_DBMS_NAME: "PostgreSQL", "MariaDB", "SQLite"); empty when none is open.
-    QString databaseProduct() const { return m_dbc ? dbmsName() : QString(); }
+    // What the driver tells of the open connection under SQLGetInfo's infoType, a text item
+    // (SQL_DBMS_VER, SQL_DRIVER_NAME, ...); empty where it tells nothing or none is open.
+    QString info(SQLUSMALLINT infoType) const;
 
     // From any thread, while open() or execute() runs on another: a running statement is
     // cancelled through the driver (SQLCancel), which the database undoes as a whole; an

@@ -38,7 +38,8 @@ Error failureOf(SQLHSTMT handle, TextPath path)
 
 QString wideColumn(SQLHSTMT handle, SQLUSMALLINT number)
 {
-    QString text;
+    // Empty, not null: a null QString stands for a NULL.
+    QString text = QStringLiteral("");
     SQLWCHAR piece[1024];
     for (;;) {
         SQLLEN length = 0;
@@ -78,7 +79,9 @@ QString narrowColumn(SQLHSTMT handle, SQLUSMALLINT number)
         if (last)
             break;
     }
-    return fromNarrowText(bytes.constData(), bytes.size());
+    const QString text = fromNarrowText(bytes.constData(), bytes.size());
+    // Empty, not null: a null QString stands for a NULL.
+    return text.isNull() ? QStringLiteral("") : text;
 }
 
 } // namespace

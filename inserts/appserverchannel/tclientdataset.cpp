@@ -3,6 +3,7 @@
 #include "appserverproxy.h"
 #include "fullstop.h"
 #include "odbcerror.h"
+#include "replytypes.h"
 #include "statementtext.h"
 #include "tdcomconnection.h"
 
@@ -37,6 +38,34 @@ QStringList warningsOf(const QDBusMessage &reply)
 bool answerLost(const QDBusError &error, bool sent)
 {
     return sent && (error.type() == QDBusError::NoReply || error.type() == QDBusError::Disconnected);
+}
+
+// The answer of a call that a server older than it does not know: it has no such method.
+bool unknownCall(const QDBusError &error)
+{
+    return error.type() == QDBusError::UnknownMethod || error.type() == QDBusError::UnknownInterface;
+}
+
+// Calls method of the provider with arguments after its name and waits for the reply;
+// nothing where the server has no such method. Throws odbc::Error with the server's or the
+// bus's message, and where the reply is not of type T.
+template <typename T>
+std::optional<T> askProvider(TDCOMConnection *server, const QString &name, const QString &method,
+                             const QString &provider, const QVariantList &arguments)
+{
+    if (!server)
+        throw odbc::Error(name + QLatin1String(": Missing data provider or data packet"));
+    static const bool registered = (registerReplyTypes(), true);
+    Q_UNUSED(registered);
+    AppServerProxy &proxy = server->AppServer();
+    QDBusPendingReply<T> reply = proxy.asyncCallWithArgumentList(method, QVariantList{provider} + arguments);
+    reply.waitForFinished();
+    if (reply.isError()) {
+        if (unknownCall(reply.error()))
+            return std::nullopt;
+        throw odbc::Error(errorText(reply.reply()));
+    }
+    return reply.value();
 }
 
 } // namespace
@@ -93,4 +122,19 @@ std::function<QStringList()> TClientDataSet::preparedExecution() const
         // nothing, and the next call sends the null packet again.
         return warningsOf(reply.reply());
     };
+}
+
+std::optional<QList<QStringList>> TClientDataSet::Query(const QString &statement) const
+{
+    odbc::checkTransmittable(statement, odbc::TextPath::Wide);
+    const std::optional<QueryRows> rows =
+        askProvider<QueryRows>(RemoteServer, m_name, QStringLiteral("Query"), ProviderName, {statement});
+    if (!rows)
+        return std::nullopt;
+    return fromQueryRows(*rows);
+}
+
+std::optional<QMap<QString, QString>> TClientDataSet::Describe() const
+{
+    return askProvider<ServerDescription>(RemoteServer, m_name, QStringLiteral("Describe"), ProviderName, {});
 }

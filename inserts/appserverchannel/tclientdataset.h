@@ -4,7 +4,10 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <QMap>
+
 #include <functional>
+#include <optional>
 
 class TDCOMConnection;
 
@@ -29,6 +32,14 @@ public:
     // thread with the values of now, so that the next click's may not change it, and
     // returns the warnings.
     std::function<QStringList()> preparedExecution() const;
+
+    // Runs statement, a query, on the provider's own database connection and returns its
+    // rows, a NULL as a null QString; nothing when the server has no such call (it came later
+    // than Execute). Throws odbc::Error with the server's or the bus's message.
+    std::optional<QList<QStringList>> Query(const QString &statement) const;
+    // What the server and its provider's connection are, by name; nothing when the server
+    // does not tell. Throws odbc::Error as Query does.
+    std::optional<QMap<QString, QString>> Describe() const;
 
     QString ProviderName;
     TDCOMConnection *RemoteServer = nullptr;

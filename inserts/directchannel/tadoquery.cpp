@@ -79,6 +79,12 @@ QList<QStringList> TADOQuery::Query(const QString &statement)
     return m_connection->query(statement);
 }
 
+odbc::PathDescription TADOQuery::Describe()
+{
+    prepareConnection();
+    return odbc::describePath(*m_connection);
+}
+
 std::function<void()> TADOQuery::canceller() const
 {
     return [connection = m_connection] { connection->cancel(); };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "odbcconnection.h"
+#include "pathdescription.h"
 #include "settingsrefusal.h"
 
 #include <QString>
@@ -56,8 +57,12 @@ public:
     // Runs a query on the connection (opened first if need be) and returns its rows, each
     // column as the database holds it; throws odbc::Error as ExecSQL does.
     QList<QStringList> Query(const QString &statement);
-    // The database product of the connection kept, as its driver names it; empty when none is.
-    QString DatabaseProduct() const { return m_connection->databaseProduct(); }
+    // What the connection's path is (odbc::describePath), opened first if need be; throws
+    // odbc::Error as ExecSQL does.
+    odbc::PathDescription Describe();
+    // The database product of the connection kept, as its driver names it (SQL_DBMS_NAME);
+    // empty when none is.
+    QString DatabaseProduct() const { return m_connection->info(SQL_DBMS_NAME); }
     // Whether a connection is kept from an earlier execution.
     bool connectionOpen() const { return m_connection->isOpen(); }
 

@@ -29,6 +29,8 @@ void tst_ConnectionQuery::valuesWhole_data()
         QString(1022, QLatin1Char('a')) + astral,
         QString(2046, QLatin1Char('b')) + QStringLiteral("鋼管"),
         QStringLiteral("管").repeated(3000) + astral.repeated(700),
+        // An empty text, which must not read as the NULL of the next row.
+        QStringLiteral(""),
     };
     const QList<std::pair<QString, QString>> databases{{QStringLiteral("sqlite"), QString()},
                                                        {QStringLiteral("postgresql"), QString()},
@@ -66,6 +68,7 @@ void tst_ConnectionQuery::valuesWhole()
     QCOMPARE(rows.at(0).value(0), QStringLiteral("1"));
     QCOMPARE(rows.at(0).value(1).size(), value.size());
     QCOMPARE(rows.at(0).value(1), value);
+    QVERIFY(!rows.at(0).value(1).isNull());
     QVERIFY(rows.at(1).value(1).isNull());
 }
 

@@ -7,6 +7,7 @@ breaks it in one way a third-party server might, so the suite sees what the wind
 import argparse
 import configparser
 import json
+import os
 import re
 import sys
 
@@ -23,6 +24,8 @@ PROVIDER = 'DataSetProvider1'
 ERROR = 'org.testtool.AppServer.Error.'
 # Values for --reply, by complete type.
 SAMPLES = {'s': 'done', 'i': 1, 'av': [dbus.Int32(1)]}
+SERVER_VERSION = 'second server 1'
+
 
 
 def parse_options():
@@ -39,6 +42,7 @@ def parse_options():
     parser.add_argument('--first-answer-after', type=float, default=0, metavar='SECONDS',
                         help='hold back the reply to the first call only, answering the others at once')
     parser.add_argument('--call-log', metavar='FILE', help='append one JSON line per call')
+    parser.add_argument('--execute-only', action='store_true', help='offer Execute alone, as an older server')
     return parser.parse_args()
 
 
@@ -109,8 +113,43 @@ class Database:
             text = error.args[-1] if error.args else str(error)
             return without_secrets(str(text), self.connection_string), []
 
+    def query(self, statement):
+        """(None, rows) when the query ran, each column (null, text); otherwise (the driver's message, [])."""
+        try:
+            if self.connection is None:
+                self.connect()
+            rows = self.connection.execute(statement).fetchall()
+            return None, [[(value is None, '' if value is None else str(value)) for value in row] for row in rows]
+        except pyodbc.Error as error:
+            state = error.args[0] if error.args else ''
+            if str(state).startswith('08'):
+                self.connection = None
+            text = error.args[-1] if error.args else str(error)
+            return without_secrets(str(text), self.connection_string), []
 
-class AppServer(dbus.service.Object):
+    def describe(self):
+        """What this connection is, as the driver tells it: (None, names and values), or (the message, {})."""
+        try:
+            if self.connection is None:
+                self.connect()
+            told = {'driver_manager_version': pyodbc.SQL_DM_VER, 'driver_file': pyodbc.SQL_DRIVER_NAME,
+                    'driver_version': pyodbc.SQL_DRIVER_VER, 'database_product': pyodbc.SQL_DBMS_NAME,
+                    'database_version': pyodbc.SQL_DBMS_VER, 'database': pyodbc.SQL_DATABASE_NAME,
+                    'user': pyodbc.SQL_USER_NAME}
+            description = {}
+            for name, info in told.items():
+                value = self.connection.getinfo(info)
+                if value:
+                    description[name] = str(value)
+            return None, description
+        except pyodbc.Error as error:
+            text = error.args[-1] if error.args else str(error)
+            return without_secrets(str(text), self.connection_string), {}
+
+
+class ExecuteOnly(dbus.service.Object):
+    """The contract before Query and Describe: a client is told that they do not exist."""
+
     def __init__(self, options, database):
         super().__init__()
         self.options = options
@@ -141,7 +180,8 @@ class AppServer(dbus.service.Object):
         else:
             send()
 
-    def answer(self, call, provider, command_text, params, owner_data):
+    def refusal(self, call, provider, command_text):
+        """The error that refuses a call before it reaches the database, or None."""
         if self.options.error:
             return self.error_without_message(call)
         if provider != PROVIDER:
@@ -149,6 +189,12 @@ class AppServer(dbus.service.Object):
                                               f'This server exports no provider named "{provider}"')
         if not command_text.strip():
             return dbus.lowlevel.ErrorMessage(call, ERROR + 'EmptyCommandText', 'The command text is empty')
+        return None
+
+    def answer(self, call, provider, command_text, params, owner_data):
+        refusal = self.refusal(call, provider, command_text)
+        if refusal is not None:
+            return refusal
         message, warnings = self.database.execute(command_text)
         if message is not None:
             return dbus.lowlevel.ErrorMessage(call, ERROR + 'DatabaseError', message)
@@ -174,6 +220,44 @@ class AppServer(dbus.service.Object):
                 log.write(json.dumps(entry) + '\n')
 
 
+class AppServer(ExecuteOnly):
+    """The whole contract."""
+
+    @dbus.service.method(INTERFACE, in_signature='ss', out_signature='aa(bs)', message_keyword='call',
+                         connection_keyword='bus', async_callbacks=('_answer', '_fail'))
+    def Query(self, provider, command_text, call, bus, _answer, _fail):
+        refusal = self.refusal(call, provider, command_text)
+        if refusal is None:
+            message, rows = self.database.query(command_text)
+            if message is not None:
+                refusal = dbus.lowlevel.ErrorMessage(call, ERROR + 'DatabaseError', message)
+        if refusal is not None:
+            bus.send_message(refusal)
+            return
+        reply = dbus.lowlevel.MethodReturnMessage(call)
+        reply.append(dbus.Array([dbus.Array([dbus.Struct(column, signature='bs') for column in row],
+                                            signature='(bs)') for row in rows], signature='a(bs)'),
+                     signature='aa(bs)')
+        bus.send_message(reply)
+
+    @dbus.service.method(INTERFACE, in_signature='s', out_signature='a{ss}', message_keyword='call',
+                         connection_keyword='bus', async_callbacks=('_answer', '_fail'))
+    def Describe(self, provider, call, bus, _answer, _fail):
+        refusal = self.refusal(call, provider, 'describe')
+        if refusal is None:
+            message, description = self.database.describe()
+            if message is not None:
+                refusal = dbus.lowlevel.ErrorMessage(call, ERROR + 'DatabaseError', message)
+        if refusal is not None:
+            bus.send_message(refusal)
+            return
+        description['server_pid'] = str(os.getpid())
+        description['server_version'] = SERVER_VERSION
+        reply = dbus.lowlevel.MethodReturnMessage(call)
+        reply.append(dbus.Dictionary(description, signature='ss'), signature='a{ss}')
+        bus.send_message(reply)
+
+
 def claim(bus, names):
     return [dbus.service.BusName(name, bus, do_not_queue=True) for name in names]
 
@@ -184,7 +268,7 @@ def main():
     try:
         database = Database(read_connection_string(options.config))
         bus = dbus.SessionBus()
-        server = AppServer(options, database)
+        server = (ExecuteOnly if options.execute_only else AppServer)(options, database)
         names = [n for n in (options.class_name, options.prog_name) if n]
         # A BusName releases its name when collected: the server holds them.
         if options.names_first:

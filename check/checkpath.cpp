@@ -1,10 +1,11 @@
-#include "pathdescription.h"
+#include "checkpath.h"
 
 #include "busnames.h"
 #include "connectionstring.h"
 #include "odbcsecrets.h"
 #include "referenceserver.h"
 #include "settingsfile.h"
+#include "tclientdataset.h"
 #include "tadoquery.h"
 #include "tdcomconnection.h"
 
@@ -23,7 +24,7 @@ QString firstOf(const QString &connectionString, std::initializer_list<const cha
 
 PathFact settingsFiles(const QString &channel)
 {
-    return {channel, QStringLiteral("settings files read"), toolSettingsFilePaths().join(QStringLiteral(", "))};
+    return {channel, QStringLiteral("settings_files"), toolSettingsFilePaths().join(QStringLiteral(", "))};
 }
 
 } // namespace
@@ -63,24 +64,44 @@ QList<PathFact> directPath(TADOQuery &query, int verbosity)
 {
     const QString channel = QStringLiteral("direct");
     QList<PathFact> facts{
-        {channel, QStringLiteral("connection string"), odbc::withoutSecrets(query.ConnectionString, query.ConnectionString)},
-        {channel, QStringLiteral("database product"),
-         query.connectionOpen() ? query.DatabaseProduct() : QStringLiteral("not reached")},
-        {channel, QStringLiteral("login timeout"), QStringLiteral("%1 s").arg(query.LoginTimeout.count())},
-    };
+        {channel, QStringLiteral("connection_string"), odbc::withoutSecrets(query.ConnectionString, query.ConnectionString)}};
+    if (query.connectionOpen()) {
+        try {
+            const odbc::PathDescription described = query.Describe();
+            for (auto item = described.cbegin(); item != described.cend(); ++item)
+                facts << PathFact{channel, item.key(), item.value()};
+        } catch (const odbc::Error &error) {
+            facts << PathFact{channel, QStringLiteral("path"), QStringLiteral("not told: ") + error.message()};
+        }
+    } else {
+        facts << PathFact{channel, QStringLiteral("path"), QStringLiteral("not told: the connection did not open")};
+    }
     if (verbosity > 1)
         facts << settingsFiles(channel);
     return facts;
 }
 
-QList<PathFact> appServerPath(const TDCOMConnection &connection, int verbosity)
+QList<PathFact> appServerPath(TDCOMConnection &connection, int verbosity)
 {
     const QString channel = QStringLiteral("appserver");
     QList<PathFact> facts{
-        {channel, QStringLiteral("bus address"), appServerBusAddress(connection)},
-        {channel, QStringLiteral("bus name"), busnames::forClassId(connection.ServerGUID)},
-        {channel, QStringLiteral("server's connection"), QStringLiteral("not told")},
+        {channel, QStringLiteral("bus_address"), appServerBusAddress(connection)},
+        {channel, QStringLiteral("bus_name"), busnames::forClassId(connection.ServerGUID)},
     };
+    TClientDataSet dataSet(QStringLiteral("ClientDataSet1"));
+    dataSet.ProviderName = QLatin1String(referenceserver::providerName);
+    dataSet.RemoteServer = &connection;
+    try {
+        // The server's own words for its process and its connection, each under its name.
+        if (const std::optional<QMap<QString, QString>> told = dataSet.Describe()) {
+            for (auto item = told->cbegin(); item != told->cend(); ++item)
+                facts << PathFact{channel, item.key(), item.value()};
+        } else {
+            facts << PathFact{channel, QStringLiteral("server"), QStringLiteral("not told")};
+        }
+    } catch (const odbc::Error &error) {
+        facts << PathFact{channel, QStringLiteral("server"), QStringLiteral("not told: ") + error.message()};
+    }
     if (verbosity > 1)
         facts << settingsFiles(channel);
     return facts;

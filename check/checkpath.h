@@ -18,4 +18,6 @@ QString appServerBusAddress(const TDCOMConnection &connection);
 
 // What -v tells of each channel's path (with -vv, where its settings came from).
 QList<PathFact> directPath(TADOQuery &query, int verbosity);
-QList<PathFact> appServerPath(const TDCOMConnection &connection, int verbosity);
+// The server's part is what it tells of itself (its process, version and connection), or
+// "not told" for a server without that call.
+QList<PathFact> appServerPath(TDCOMConnection &connection, int verbosity);
