@@ -327,6 +327,7 @@ private slots:
     void nothingLeftBehind_data();
     void nothingLeftBehind();
     void metricsForTheTextfileCollector();
+    void verboseDescribesThePath();
 };
 
 void tst_Check::embeddedDefaultLeftAsItWas()
@@ -884,6 +885,37 @@ void tst_Check::metricsForTheTextfileCollector()
     QVERIFY(qAbs(endedAt - double(QDateTime::currentSecsSinceEpoch())) < 3600);
     QCOMPARE(samples.filter(QStringLiteral("testtool_check_status ")).size(), 2);
     QCOMPARE(samples.filter(QStringLiteral("testtool_check_seconds ")).size(), 1);
+}
+
+void tst_Check::verboseDescribesThePath()
+{
+    TestDatabase db(QStringLiteral("postgresql"));
+    QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
+    CheckHome home(db.connectionString(), db.connectionString());
+    QVERIFY2(home.error.isEmpty(), qPrintable(home.error));
+
+    const CheckRun json = home.run({QStringLiteral("-vv"), QStringLiteral("--json")});
+    QCOMPARE(json.status, 0);
+    const QJsonObject path = json.json.value(QStringLiteral("path")).toObject();
+    const QJsonObject direct = path.value(QStringLiteral("direct")).toObject();
+    const QJsonObject server = path.value(QStringLiteral("appserver")).toObject();
+    QCOMPARE(direct.value(QStringLiteral("database_product")).toString(), QStringLiteral("PostgreSQL"));
+    QCOMPARE(direct.value(QStringLiteral("encryption")).toString(), QStringLiteral("none"));
+    QVERIFY2(direct.value(QStringLiteral("settings_files")).toString().startsWith(home.home.path()),
+             json.output.constData());
+    QCOMPARE(server.value(QStringLiteral("bus_address")).toString(), home.bus.address());
+    QCOMPARE(server.value(QStringLiteral("bus_name")).toString(),
+             busnames::forClassId(QLatin1String(referenceserver::classId)));
+    // The server's own connection, told by the server.
+    QCOMPARE(server.value(QStringLiteral("database_product")).toString(), QStringLiteral("PostgreSQL"));
+    QVERIFY(server.value(QStringLiteral("server_pid")).toString().toLongLong() > 0);
+    if (!db.password().isEmpty())
+        QVERIFY(!json.output.contains(db.password().toUtf8()));
+
+    const CheckRun text = home.run({QStringLiteral("-v")});
+    QCOMPARE(text.status, 0);
+    QVERIFY2(text.output.contains("\ndirect database_product: PostgreSQL\n"), text.output.constData());
+    QVERIFY2(!text.output.contains("settings_files"), text.output.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_Check)
