@@ -4,24 +4,52 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// One run at a time in a process: its channels, and what stops it, under one lock.
+std::mutex runMutex;
+std::condition_variable runChanged;
+int signalled = 0;
 std::atomic<int> abandoned = 0;
+
+// What the run keeps back from its timeout for cancelling and deleting the row: a quarter,
+// at most 3 s.
+Clock::duration reserveOf(std::chrono::seconds timeout)
+{
+    return std::min<Clock::duration>(std::chrono::duration_cast<Clock::duration>(timeout) / 4,
+                                     std::chrono::seconds(3));
+}
+
+QString signalName(int signal)
+{
+    const char *abbreviation = sigabbrev_np(signal);
+    return abbreviation ? QStringLiteral("SIG") + QLatin1String(abbreviation) : QString::number(signal);
+}
 
 } // namespace
 
 struct StepLog::Shared
 {
     QString channel;
-    std::mutex mutex;
-    std::condition_variable ended;
     bool finished = false;
+    bool stopped = false;
+    // The step under way when the run was stopped, and what the run says of it.
+    QString stoppedStep;
+    StepReport::Result stoppedAs = StepReport::Result::NoAnswer;
+    QString stopWords;
     bool givenUp = false;
+    bool rowMayBeStored = false;
+    std::function<void()> canceller;
     QList<StepReport> steps;
     // The step under way, and since when.
     QString current;
@@ -31,7 +59,7 @@ struct StepLog::Shared
 bool StepLog::run(const QString &step, const std::function<void(StepReport &)> &work)
 {
     {
-        const std::lock_guard lock(m_shared->mutex);
+        const std::lock_guard lock(runMutex);
         m_shared->current = step;
         m_shared->clock.start();
     }
@@ -48,41 +76,142 @@ bool StepLog::run(const QString &step, const std::function<void(StepReport &)> &
         report.sqlState = error.sqlState();
     }
     report.milliseconds = double(clock.nsecsElapsed()) / 1e6;
-    const std::lock_guard lock(m_shared->mutex);
+    const std::lock_guard lock(runMutex);
+    const bool failed = report.result == StepReport::Result::Failed;
+    if (m_shared->stopped && m_shared->stoppedStep == step) {
+        m_shared->stoppedStep.clear();
+        if (failed) {
+            // Its failure is the cancel's: what the channel said follows ours.
+            report.result = m_shared->stoppedAs;
+            report.message = m_shared->stopWords + QStringLiteral("; cancelled: ") + report.message;
+        }
+    }
     // A channel given up reports nothing more: its answer has been printed.
     if (!m_shared->givenUp)
         m_shared->steps << report;
-    return report.result != StepReport::Result::Failed;
+    return !failed;
 }
 
-QList<StepReport> runBounded(const QString &channel, std::chrono::seconds timeout,
-                             std::function<void(StepLog &)> body, LateAnswerNote note)
+bool StepLog::stopped() const
 {
-    auto shared = std::make_shared<StepLog::Shared>();
-    shared->channel = channel;
-    std::thread([shared, body = std::move(body)]() mutable {
-        StepLog log(shared);
-        body(log);
-        // What the channel holds goes here, before the process may end on hearing of it.
-        body = nullptr;
-        const std::lock_guard lock(shared->mutex);
-        shared->finished = true;
-        shared->ended.notify_all();
-    }).detach();
+    const std::lock_guard lock(runMutex);
+    return m_shared->stopped;
+}
 
-    std::unique_lock lock(shared->mutex);
-    if (shared->ended.wait_for(lock, timeout, [&] { return shared->finished; }))
-        return shared->steps;
-    shared->givenUp = true;
-    ++abandoned;
-    StepReport late;
-    late.channel = channel;
-    late.step = shared->current;
-    late.result = StepReport::Result::NoAnswer;
-    late.milliseconds = double(shared->clock.nsecsElapsed()) / 1e6;
-    late.message = QStringLiteral("no answer within %1 s").arg(timeout.count()) + note(shared->current);
-    shared->steps << late;
-    return shared->steps;
+void StepLog::setCanceller(std::function<void()> canceller)
+{
+    const std::lock_guard lock(runMutex);
+    m_shared->canceller = std::move(canceller);
+}
+
+void StepLog::setRowMayBeStored(bool stored)
+{
+    const std::lock_guard lock(runMutex);
+    m_shared->rowMayBeStored = stored;
+}
+
+ChannelsAnswer runChannels(const QList<Channel> &channels, std::chrono::seconds timeout, bool atOnce)
+{
+    const Clock::time_point start = Clock::now();
+    const Clock::duration reserve = reserveOf(timeout);
+    QList<std::shared_ptr<StepLog::Shared>> logs;
+    QList<std::function<void(StepLog &)>> bodies;
+    for (const Channel &channel : channels) {
+        auto shared = std::make_shared<StepLog::Shared>();
+        shared->channel = channel.name;
+        logs << shared;
+        bodies << channel.body;
+    }
+    // Each group on a thread of its own: every channel alone, or all of them one after another.
+    const auto runGroup = [](QList<std::shared_ptr<StepLog::Shared>> group,
+                             QList<std::function<void(StepLog &)>> groupBodies) {
+        for (qsizetype i = 0; i < group.size(); ++i) {
+            const std::shared_ptr<StepLog::Shared> &shared = group.at(i);
+            bool skipped = false;
+            {
+                const std::lock_guard lock(runMutex);
+                // A channel not yet begun when the run was stopped is not begun.
+                skipped = shared->stopped;
+            }
+            if (!skipped) {
+                StepLog log(shared);
+                groupBodies[i](log);
+            }
+            // What the channel holds goes here, before the process may end on hearing of it.
+            groupBodies[i] = nullptr;
+            const std::lock_guard lock(runMutex);
+            shared->finished = true;
+            runChanged.notify_all();
+        }
+    };
+    if (atOnce) {
+        for (qsizetype i = 0; i < logs.size(); ++i)
+            std::thread(runGroup, QList{logs.at(i)}, QList{bodies.at(i)}).detach();
+    } else {
+        std::thread(runGroup, logs, bodies).detach();
+    }
+    bodies.clear();
+    const auto allFinished = [&] {
+        return std::all_of(logs.cbegin(), logs.cend(), [](const auto &log) { return log->finished; });
+    };
+
+    ChannelsAnswer answer;
+    std::unique_lock lock(runMutex);
+    Clock::time_point end = start + timeout;
+    runChanged.wait_until(lock, end - reserve, [&] { return allFinished() || signalled != 0; });
+    if (!allFinished()) {
+        answer.signal = signalled;
+        const QString words = signalled ? QStringLiteral("stopped by %1").arg(signalName(signalled))
+                                        : QStringLiteral("no answer within %1 s").arg(timeout.count());
+        QList<std::function<void()>> cancellers;
+        for (const auto &log : logs) {
+            if (log->finished)
+                continue;
+            log->stopped = true;
+            log->stoppedStep = log->current;
+            log->stoppedAs = signalled ? StepReport::Result::Stopped : StepReport::Result::NoAnswer;
+            log->stopWords = words;
+            if (log->canceller)
+                cancellers << log->canceller;
+        }
+        if (signalled)
+            end = std::min(end, Clock::now() + reserve);
+        lock.unlock();
+        // A cancel may wait for the driver to send it: none holds up the others or the end.
+        for (const auto &cancel : cancellers)
+            std::thread(cancel).detach();
+        lock.lock();
+        runChanged.wait_until(lock, end, allFinished);
+    }
+    for (qsizetype i = 0; i < logs.size(); ++i) {
+        StepLog::Shared &log = *logs.at(i);
+        answer.steps += log.steps;
+        if (log.rowMayBeStored)
+            answer.rowsMayRemain << log.channel;
+        if (log.finished)
+            continue;
+        log.givenUp = true;
+        // Never begun: nothing to say of a step.
+        if (log.current.isEmpty())
+            continue;
+        ++abandoned;
+        StepReport late;
+        late.channel = log.channel;
+        late.step = log.current;
+        late.result = log.stoppedAs;
+        late.milliseconds = double(log.clock.nsecsElapsed()) / 1e6;
+        late.message = log.stopWords + channels.at(i).note(log.current);
+        answer.steps << late;
+    }
+    return answer;
+}
+
+void stopOnSignal(int signal)
+{
+    const std::lock_guard lock(runMutex);
+    if (!signalled)
+        signalled = signal;
+    runChanged.notify_all();
 }
 
 int abandonedChannels()

@@ -40,35 +40,63 @@ void runOnServer(TClientDataSet &dataSet, const QString &statement, StepReport &
     report.warnings = dataSet.Warnings;
 }
 
+// On PostgreSQL 14 and later the server checks, while a statement runs, that its client is
+// still there, and cancels the statement of one killed: a check stopped by SIGKILL in the
+// middle of its insert leaves no row. Older servers do not know the setting.
+void cancelWhenClientGone(TADOQuery &query)
+{
+    if (query.DatabaseProduct().compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) != 0)
+        return;
+    query.Query(QStringLiteral("select set_config('client_connection_check_interval', '1000', false) "
+                               "where current_setting('server_version_num')::int >= 140000"));
+}
+
+// The check's own row deleted; once more if the run was stopped during the first try, whose
+// cancel may have been what ended it.
+bool deleteRow(StepLog &log, const std::function<void(StepReport &)> &work)
+{
+    const bool deleted = log.run(QStringLiteral("delete"), work);
+    return deleted || (log.stopped() && log.run(QStringLiteral("delete"), work));
+}
+
 } // namespace
 
 std::function<void(StepLog &)> directChannelSteps(std::shared_ptr<TADOQuery> query, CheckTarget target)
 {
     return [query, target](StepLog &log) {
-        if (!log.run(QStringLiteral("open"), [&](StepReport &) { query->Open(); }))
+        log.setCanceller(query->canceller());
+        if (!log.run(QStringLiteral("open"), [&](StepReport &) {
+                query->Open();
+                cancelWhenClientGone(*query);
+            }))
             return;
         if (target.statement) {
             log.run(QStringLiteral("statement"),
                     [&](StepReport &report) { runDirect(*query, TrimBlanks(*target.statement), report); });
             return;
         }
+        // A cancelled insert may still have stored the row: it is deleted all the same.
+        log.setRowMayBeStored(!target.keep);
         if (!log.run(QStringLiteral("insert"), [&](StepReport &report) {
                 runDirect(*query, composeDirectStatement(target.number, target.name), report);
-            }))
+            })
+            && !log.stopped()) {
+            log.setRowMayBeStored(false);
             return;
-        log.run(QStringLiteral("read"), [&](StepReport &report) {
-            if (!compareRow(query->Query(composeReadBack(target.number)), target, report)) {
-                report.result = Result::StoredDifferently;
-                report.message = QStringLiteral("The row inserted is not in TEST_P: read on the same connection, "
-                                                "no row has part number %1")
-                                     .arg(QuoteLiteral(target.number));
-            }
-        });
+        }
+        if (!log.stopped())
+            log.run(QStringLiteral("read"), [&](StepReport &report) {
+                    if (!compareRow(query->Query(composeReadBack(target.number)), target, report)) {
+                    report.result = Result::StoredDifferently;
+                    report.message = QStringLiteral("The row inserted is not in TEST_P: read on the same connection, "
+                                                    "no row has part number %1")
+                                         .arg(QuoteLiteral(target.number));
+                }
+            });
         if (target.keep)
             return;
-        log.run(QStringLiteral("delete"), [&](StepReport &report) {
-            runDirect(*query, composeDelete(target.number), report);
-        });
+        log.setRowMayBeStored(
+            !deleteRow(log, [&](StepReport &report) { runDirect(*query, composeDelete(target.number), report); }));
     };
 }
 
@@ -86,10 +114,14 @@ std::function<void(StepLog &)> appServerChannelSteps(std::shared_ptr<TDCOMConnec
                     [&](StepReport &report) { runOnServer(dataSet, TrimBlanks(*target.statement), report); });
             return;
         }
+        log.setRowMayBeStored(!target.keep);
         if (!log.run(QStringLiteral("insert"), [&](StepReport &report) {
                 runOnServer(dataSet, composeAppServerStatement(target.number, target.name), report);
-            }))
+            })
+            && !log.stopped()) {
+            log.setRowMayBeStored(false);
             return;
+        }
         log.run(QStringLiteral("read"), [&](StepReport &report) {
             const std::optional<QList<QStringList>> rows = dataSet.Query(composeReadBack(target.number));
             if (!rows) {
@@ -107,9 +139,8 @@ std::function<void(StepLog &)> appServerChannelSteps(std::shared_ptr<TDCOMConnec
         });
         if (target.keep)
             return;
-        log.run(QStringLiteral("delete"), [&](StepReport &report) {
-            runOnServer(dataSet, composeDelete(target.number), report);
-        });
+        log.setRowMayBeStored(
+            !deleteRow(log, [&](StepReport &report) { runOnServer(dataSet, composeDelete(target.number), report); }));
     };
 }
 

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <optional>
+
 namespace {
 
 const char *const states[] = {"OK", "WARNING", "CRITICAL", "UNKNOWN"};
@@ -27,8 +29,74 @@ QString resultName(StepReport::Result result)
         return QStringLiteral("failed");
     case StepReport::Result::NoAnswer:
         return QStringLiteral("no answer");
+    case StepReport::Result::Stopped:
+        return QStringLiteral("stopped");
     }
     return {};
+}
+
+// Monitors split the first line at "|": none may stand in what is said.
+QString withoutBars(QString text)
+{
+    return text.replace(QLatin1Char('|'), QChar(0x00A6));
+}
+
+// The longest answer a monitor keeps whole.
+constexpr qsizetype longestText = 4096;
+
+// Each step's time in milliseconds, by performance label; a step run twice counts both.
+QHash<QString, double> stepTimes(const CheckAnswer &answer)
+{
+    QHash<QString, double> times;
+    for (const StepReport &step : answer.steps) {
+        if (step.result != StepReport::Result::NoAnswer && step.result != StepReport::Result::Stopped)
+            times[step.channel + QLatin1Char('_') + step.step] += step.milliseconds;
+    }
+    return times;
+}
+
+QStringList labels(const CheckAnswer &answer)
+{
+    QStringList labels{QStringLiteral("time")};
+    for (const QString &channel : answer.channels) {
+        for (const QString &step : answer.stepNames)
+            labels << channel + QLatin1Char('_') + step;
+    }
+    return labels;
+}
+
+std::optional<double> timeOf(const CheckAnswer &answer, const QHash<QString, double> &times, const QString &label)
+{
+    if (label == QLatin1String("time"))
+        return answer.milliseconds;
+    if (const auto found = times.constFind(label); found != times.cend())
+        return *found;
+    return std::nullopt;
+}
+
+// The thresholds passed: status 1 or 2, and in words.
+int thresholdStatus(const CheckAnswer &answer, QStringList *said)
+{
+    const QHash<QString, double> times = stepTimes(answer);
+    int status = 0;
+    for (const QString &label : labels(answer)) {
+        const std::optional<double> value = timeOf(answer, times, label);
+        if (!value)
+            continue;
+        const auto passed = [&](const Thresholds &thresholds, int level, const char *name) {
+            const std::optional<double> limit = thresholds.forLabel(label);
+            if (!limit || *value <= *limit)
+                return false;
+            status = qMax(status, level);
+            if (said)
+                *said << QStringLiteral("%1 %2 ms over the %3 threshold of %4 ms")
+                             .arg(label, QString::number(*value, 'f', 1), QLatin1String(name), QString::number(*limit));
+            return true;
+        };
+        if (!passed(answer.critical, 2, "critical"))
+            passed(answer.warning, 1, "warning");
+    }
+    return status;
 }
 
 QString milliseconds(double ms)
@@ -67,6 +135,7 @@ QString channelSummary(const CheckAnswer &answer, const QString &channel)
         switch (step.result) {
         case StepReport::Result::Failed:
         case StepReport::Result::NoAnswer:
+        case StepReport::Result::Stopped:
             return 3;
         case StepReport::Result::StoredDifferently:
         case StepReport::Result::NotVerified:
@@ -95,6 +164,7 @@ QString channelSummary(const CheckAnswer &answer, const QString &channel)
         summary = worst->step + QStringLiteral(" failed");
         break;
     case StepReport::Result::NoAnswer:
+    case StepReport::Result::Stopped:
         summary = worst->step + QStringLiteral(": ") + worst->message.section(QLatin1Char(';'), 0, 0);
         break;
     case StepReport::Result::StoredDifferently:
@@ -110,16 +180,6 @@ QString channelSummary(const CheckAnswer &answer, const QString &channel)
     if (warned && rank(*worst) < 3)
         summary += QStringLiteral(" with warnings");
     return channel + QStringLiteral(" ") + summary;
-}
-
-QStringList channelsOf(const CheckAnswer &answer)
-{
-    QStringList channels;
-    for (const StepReport &step : answer.steps) {
-        if (!channels.contains(step.channel))
-            channels << step.channel;
-    }
-    return channels;
 }
 
 QString stepLine(const StepReport &step)
@@ -154,7 +214,7 @@ QJsonValue textOrNull(const QString &text)
 
 int exitStatus(const CheckAnswer &answer)
 {
-    int status = 0;
+    int status = thresholdStatus(answer, nullptr);
     for (const StepReport &step : answer.steps)
         status = qMax(status, statusOf(step));
     return status;
@@ -163,25 +223,84 @@ int exitStatus(const CheckAnswer &answer)
 QString monitoringLine(const CheckAnswer &answer)
 {
     QStringList summaries;
-    for (const QString &channel : channelsOf(answer))
-        summaries << channelSummary(answer, channel);
+    for (qsizetype i = 0; i < answer.channels.size(); ++i) {
+        QString summary = channelSummary(answer, answer.channels.at(i));
+        if (summary.isEmpty())
+            summary = answer.channels.at(i) + QStringLiteral(" not started");
+        if (!answer.targets.value(i).isEmpty())
+            summary += QLatin1Char(' ') + answer.targets.at(i);
+        summaries << summary;
+    }
+    thresholdStatus(answer, &summaries);
+    for (const QString &channel : answer.rowsMayRemain)
+        summaries << QStringLiteral("part number %1 may remain in TEST_P (%2)")
+                         .arg(QuoteLiteral(answer.numbers.value(answer.channels.indexOf(channel))), channel);
+    const QHash<QString, double> times = stepTimes(answer);
     QStringList performance;
-    for (const StepReport &step : answer.steps)
-        performance << step.channel + QLatin1Char('_') + step.step + QLatin1Char('=') + milliseconds(step.milliseconds)
-                + QStringLiteral("ms;;;0");
+    for (const QString &label : labels(answer)) {
+        const std::optional<double> value = timeOf(answer, times, label);
+        const auto limit = [&](const Thresholds &thresholds) {
+            const std::optional<double> ms = thresholds.forLabel(label);
+            return ms ? QString::number(*ms) : QString();
+        };
+        performance << QStringLiteral("%1=%2;%3;%4;0")
+                           .arg(label, value ? milliseconds(*value) + QStringLiteral("ms") : QStringLiteral("U"),
+                                limit(answer.warning), limit(answer.critical));
+    }
     return QStringLiteral("TESTTOOL %1 - %2 | %3")
-        .arg(QLatin1String(states[exitStatus(answer)]), summaries.join(QStringLiteral("; ")),
+        .arg(QLatin1String(states[exitStatus(answer)]), withoutBars(summaries.join(QStringLiteral("; "))),
              performance.join(QLatin1Char(' ')));
 }
 
 QByteArray textAnswer(const CheckAnswer &answer)
 {
-    QString text = monitoringLine(answer) + QLatin1Char('\n');
-    text += QStringLiteral("part number %1, part name %2\n").arg(QuoteLiteral(answer.number), QuoteLiteral(answer.name));
+    QStringList numbers;
+    for (qsizetype i = 0; i < answer.channels.size(); ++i)
+        numbers << QuoteLiteral(answer.numbers.value(i)) + QStringLiteral(" (") + answer.channels.at(i) + QLatin1Char(')');
+    QStringList lines{answer.numbers.size() == 1 || answer.numbers.value(0) == answer.numbers.value(1)
+                          ? QStringLiteral("part number %1, part name %2")
+                                .arg(QuoteLiteral(answer.numbers.value(0)), QuoteLiteral(answer.name))
+                          : QStringLiteral("part numbers %1, part name %2")
+                                .arg(numbers.join(QStringLiteral(", ")), QuoteLiteral(answer.name))};
     for (const StepReport &step : answer.steps)
-        text += stepLine(step);
-    return text.toUtf8();
+        lines += stepLine(step).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const PathFact &fact : answer.path)
+        lines << QStringLiteral("%1 %2: %3").arg(fact.channel, fact.name, fact.value);
+    QByteArray text = monitoringLine(answer).toUtf8() + '\n';
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray line = withoutBars(lines.at(i)).toUtf8() + '\n';
+        const QByteArray cut = QStringLiteral("(cut at 4 KB: %1 more lines; --json gives them all)\n")
+                                   .arg(lines.size() - i)
+                                   .toUtf8();
+        // The last line that fits leaves room for the note, unless it is the last of all.
+        const bool last = i == lines.size() - 1;
+        if (text.size() + line.size() + (last ? 0 : cut.size()) > longestText) {
+            text += cut;
+            break;
+        }
+        text += line;
+    }
+    return text;
 }
+
+namespace {
+
+QJsonObject answerObject(int status, const QString &summary, const QString &message)
+{
+    return {{QStringLiteral("status"), status},
+            {QStringLiteral("state"), QLatin1String(states[status])},
+            {QStringLiteral("summary"), summary},
+            {QStringLiteral("message"), textOrNull(message)},
+            {QStringLiteral("partNumber"), QJsonValue::Null},
+            {QStringLiteral("partNumbers"), QJsonObject()},
+            {QStringLiteral("partName"), QJsonValue::Null},
+            {QStringLiteral("milliseconds"), QJsonValue::Null},
+            {QStringLiteral("rowsMayRemain"), QJsonArray()},
+            {QStringLiteral("path"), QJsonObject()},
+            {QStringLiteral("steps"), QJsonArray()}};
+}
+
+} // namespace
 
 QByteArray jsonAnswer(const CheckAnswer &answer)
 {
@@ -202,25 +321,31 @@ QByteArray jsonAnswer(const CheckAnswer &answer)
                                  {QStringLiteral("warnings"), QJsonArray::fromStringList(step.warnings)},
                                  {QStringLiteral("differences"), differences}});
     }
-    const int status = exitStatus(answer);
-    const QJsonObject object{{QStringLiteral("status"), status},
-                             {QStringLiteral("state"), QLatin1String(states[status])},
-                             {QStringLiteral("summary"), monitoringLine(answer)},
-                             {QStringLiteral("partNumber"), answer.number},
-                             {QStringLiteral("partName"), answer.name},
-                             {QStringLiteral("steps"), steps}};
+    QJsonObject path;
+    for (const PathFact &fact : answer.path) {
+        QJsonObject channel = path.value(fact.channel).toObject();
+        channel.insert(fact.name, fact.value);
+        path.insert(fact.channel, channel);
+    }
+    QJsonObject object = answerObject(exitStatus(answer), monitoringLine(answer), {});
+    // The first channel's, and each one's.
+    object.insert(QStringLiteral("partNumber"), answer.numbers.value(0));
+    QJsonObject numbers;
+    for (qsizetype i = 0; i < answer.channels.size(); ++i)
+        numbers.insert(answer.channels.at(i), answer.numbers.value(i));
+    object.insert(QStringLiteral("partNumbers"), numbers);
+    object.insert(QStringLiteral("partName"), answer.name);
+    object.insert(QStringLiteral("milliseconds"), answer.milliseconds);
+    object.insert(QStringLiteral("rowsMayRemain"), QJsonArray::fromStringList(answer.rowsMayRemain));
+    object.insert(QStringLiteral("path"), path);
+    object.insert(QStringLiteral("steps"), steps);
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
 QByteArray notRunAnswer(const QString &reason, bool json)
 {
-    const QString line = QStringLiteral("TESTTOOL UNKNOWN - the check could not run: ") + withFullStop(reason);
+    const QString line = QStringLiteral("TESTTOOL UNKNOWN - the check could not run: ") + withoutBars(withFullStop(reason));
     if (!json)
         return (line + QLatin1Char('\n')).toUtf8();
-    const QJsonObject object{{QStringLiteral("status"), 3},
-                             {QStringLiteral("state"), QStringLiteral("UNKNOWN")},
-                             {QStringLiteral("summary"), line},
-                             {QStringLiteral("message"), reason},
-                             {QStringLiteral("steps"), QJsonArray()}};
-    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    return QJsonDocument(answerObject(3, line, reason)).toJson(QJsonDocument::Compact) + '\n';
 }

@@ -1,5 +1,6 @@
 #include "checkoptions.h"
 
+#include "checkanswer.h"
 #include "checkstatements.h"
 #include "commandline.h"
 #include "userlanguage.h"
@@ -7,10 +8,14 @@
 #include <QCoreApplication>
 #include <QCommandLineParser>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 constexpr int couldNotRun = 3;
 constexpr int longestTimeout = 24 * 3600;
+constexpr int defaultTimeout = 20;
 
 commandline::Help checkHelp()
 {
@@ -22,9 +27,11 @@ commandline::Help checkHelp()
                 "and directly through ODBC (as \"ADO ADD\"), with the window's settings. On each it opens the "
                 "path, inserts one TEST_P row, reads it back and compares it with what was sent, character "
                 "for character, then deletes it through the same channel. The server's row is read back "
-                "through the direct channel. The first line of the answer is in the form that monitoring "
-                "plugins print; one line follows for each channel and step, with its time and, where it "
-                "failed, the database's or the server's message."),
+                "through the direct channel. Both channels run at once, and the whole run ends within the "
+                "timeout: a statement still running is cancelled and the check's row deleted. The first line "
+                "of the answer is in the form that monitoring plugins print, with the total time and every "
+                "step's time as performance data; one line follows for each channel and step, with its time "
+                "and, where it failed, the database's or the server's message."),
             {
                 {QT_TRANSLATE_NOOP("CommandLine", "Files"),
                  {{QStringLiteral("~/.config/testtool/testtool.conf"),
@@ -63,12 +70,23 @@ commandline::Help checkHelp()
                                                "CRITICAL: a channel failed, or gave no answer within the timeout.")},
                   {QStringLiteral("3"),
                    QCoreApplication::translate(
-                       "CheckHelp", "UNKNOWN: the check could not run (a wrong option, settings refused).")}}},
+                       "CheckHelp",
+                       "UNKNOWN: the check could not run (a wrong option, settings missing or refused, no "
+                       "session bus), or it was stopped by SIGTERM or SIGINT.")}}},
                 {QT_TRANSLATE_NOOP("CommandLine", "Examples"),
                  {{QStringLiteral("testtool-check"),
                    QCoreApplication::translate("CheckHelp", "Both channels, each as configured.")},
-                  {QStringLiteral("testtool-check --direct --timeout 10"),
-                   QCoreApplication::translate("CheckHelp", "The direct channel alone, given up after 10 s.")},
+                  {QStringLiteral("testtool-check --direct -t 10 -w 200 -c 1000"),
+                   QCoreApplication::translate(
+                       "CheckHelp",
+                       "The direct channel alone, ended after 10 s; WARNING above 200 ms in all, CRITICAL above "
+                       "1000 ms.")},
+                  {QStringLiteral("testtool-check --settings /etc/testtool/orders.conf --openmetrics "
+                                  "/var/lib/prometheus/node-exporter/testtool-orders.prom"),
+                   QCoreApplication::translate(
+                       "CheckHelp",
+                       "One path of several, with a settings file of its own, its metrics for node_exporter's "
+                       "textfile collector.")},
                   {QStringLiteral("testtool-check --json | jq .status"),
                    QCoreApplication::translate("CheckHelp", "The answer for a program.")},
                   {QStringLiteral("*/5 * * * * out=$(testtool-check) || echo \"$out\" | logger -t testtool-check"),
@@ -76,7 +94,12 @@ commandline::Help checkHelp()
                        "CheckHelp",
                        "A crontab line: every five minutes, the answer in the system log when a path is not "
                        "exact. The server channel needs DBUS_SESSION_BUS_ADDRESS there, which cron does not "
-                       "set.")}}},
+                       "set.")},
+                  {QStringLiteral("systemctl --user enable --now testtool-check@orders.timer"),
+                   QCoreApplication::translate(
+                       "CheckHelp",
+                       "Every five minutes with ~/.config/testtool/orders.conf, the answer in the journal "
+                       "(journalctl --user -u testtool-check@orders).")}}},
                 {QT_TRANSLATE_NOOP("CommandLine", "See also"),
                  {{QStringLiteral("testtool(1), testtool-appserver(1), isql(1)"), {}}}},
             }};
@@ -117,16 +140,60 @@ CheckOptions readCheckOptions(const QStringList &arguments)
         QStringLiteral("sql"));
     const QCommandLineOption json(QStringLiteral("json"),
                                   QCoreApplication::translate("CheckHelp", "Print one JSON object instead of lines."));
-    const QCommandLineOption timeout(
-        QStringLiteral("timeout"),
+    const QCommandLineOption verbose(
+        {QStringLiteral("v"), QStringLiteral("verbose")},
         QCoreApplication::translate("CheckHelp",
-                                    "Give up a channel that has not answered within this many seconds "
-                                    "(default 30)."),
-        QStringLiteral("seconds"), QStringLiteral("30"));
+                                    "Describe the path after the steps: what each channel reaches; twice (-vv), "
+                                    "where its settings came from too."));
+    const QCommandLineOption timeout(
+        {QStringLiteral("t"), QStringLiteral("timeout")},
+        QCoreApplication::translate("CheckHelp",
+                                    "End the whole run within this many seconds (default %1), both channels "
+                                    "together: a statement still running is cancelled and the check's row "
+                                    "deleted before it.")
+            .arg(defaultTimeout),
+        QStringLiteral("seconds"), QString::number(defaultTimeout));
+    const QCommandLineOption warning(
+        {QStringLiteral("w"), QStringLiteral("warning")},
+        QCoreApplication::translate("CheckHelp",
+                                    "WARNING when the run takes longer than this many milliseconds; "
+                                    "STEP=MS for one step (insert=200, direct_open=100). May be repeated."),
+        QStringLiteral("ms"));
+    const QCommandLineOption critical(
+        {QStringLiteral("c"), QStringLiteral("critical")},
+        QCoreApplication::translate("CheckHelp",
+                                    "CRITICAL when the run takes longer than this many milliseconds; "
+                                    "STEP=MS for one step. May be repeated."),
+        QStringLiteral("ms"));
+    const QCommandLineOption settings(
+        QStringLiteral("settings"),
+        QCoreApplication::translate("CheckHelp",
+                                    "Read this testtool.conf alone, instead of the user's and the system's: "
+                                    "one file for each path to watch."),
+        QStringLiteral("file"));
+    const QCommandLineOption openMetrics(
+        QStringLiteral("openmetrics"),
+        QCoreApplication::translate("CheckHelp",
+                                    "Also write the answer as metrics for node_exporter's textfile collector to "
+                                    "this file (written beside it, then renamed over it)."),
+        QStringLiteral("file"));
     QCommandLineParser parser;
-    parser.addOptions({direct, appServer, keep, number, name, statement, json, timeout});
+    parser.addOptions({direct, appServer, keep, number, name, statement, json, verbose, timeout, warning, critical,
+                       settings, openMetrics});
     const commandline::Help help = checkHelp();
-    commandline::process(parser, arguments, help, {0, couldNotRun});
+    // A refusal in the answer's own form, on standard output, where a monitor reads it.
+    const bool jsonAsked = arguments.contains(QStringLiteral("--json"));
+    const auto refuse = [&help, jsonAsked](QString error) {
+        // Its own full stop gives way to the pointer that follows.
+        if (error.endsWith(QLatin1Char('.')) || error.endsWith(QChar(0x3002)))
+            error.chop(1);
+        const QByteArray answer = notRunAnswer(
+            QStringLiteral("wrong command line: %1; %2 --help lists the options").arg(error, help.program), jsonAsked);
+        std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout);
+        std::fflush(stdout);
+        std::exit(couldNotRun);
+    };
+    commandline::process(parser, arguments, help, {0, couldNotRun}, commandline::PluginConventions{refuse});
 
     CheckOptions options;
     // Neither named: both.
@@ -136,22 +203,32 @@ CheckOptions readCheckOptions(const QStringList &arguments)
     }
     options.keep = parser.isSet(keep);
     options.json = parser.isSet(json);
+    // -vv is read as -v twice.
+    options.verbosity = int(parser.optionNames().count(QStringLiteral("v"))
+                            + parser.optionNames().count(QStringLiteral("verbose")));
     options.number = parser.value(number);
     if (parser.isSet(number) && options.number.isEmpty())
-        commandline::refuse(help, QCoreApplication::translate("CheckHelp", "--number: the part number is empty."),
-                            couldNotRun);
+        refuse(QCoreApplication::translate("CheckHelp", "--number: the part number is empty."));
     options.name = parser.isSet(name) ? parser.value(name) : defaultPartName();
     if (parser.isSet(statement))
         options.statement = parser.value(statement);
     bool valid = false;
     const int seconds = parser.value(timeout).toInt(&valid);
     if (!valid || seconds < 1 || seconds > longestTimeout)
-        commandline::refuse(
-            help,
-            QCoreApplication::translate("CheckHelp", "--timeout: '%1' is not a whole number of seconds from 1 to %2.")
-                .arg(parser.value(timeout))
-                .arg(longestTimeout),
-            couldNotRun);
+        refuse(QCoreApplication::translate("CheckHelp", "--timeout: '%1' is not a whole number of seconds from 1 to %2.")
+                   .arg(parser.value(timeout))
+                   .arg(longestTimeout));
     options.timeout = std::chrono::seconds(seconds);
+    for (const auto &[option, thresholds] :
+         {std::pair{&warning, &options.warning}, std::pair{&critical, &options.critical}}) {
+        for (const QString &value : parser.values(*option)) {
+            if (!thresholds->add(value))
+                refuse(QCoreApplication::translate("CheckHelp",
+                                                   "--%1: '%2' is neither milliseconds nor STEP=MS.")
+                           .arg(option->names().constLast(), value));
+        }
+    }
+    options.settingsFile = parser.value(settings);
+    options.openMetricsFile = parser.value(openMetrics);
     return options;
 }

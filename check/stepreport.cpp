@@ -3,6 +3,8 @@
 int statusOf(const StepReport &step)
 {
     switch (step.result) {
+    case StepReport::Result::Stopped:
+        return 3;
     case StepReport::Result::Failed:
     case StepReport::Result::NoAnswer:
         return 2;

@@ -26,6 +26,7 @@ struct StepReport
         NotVerified,       // stored, but the row could not be read back
         Failed,            // the channel's, the database's or the server's message
         NoAnswer,          // given up at the timeout
+        Stopped,           // under way when SIGTERM or SIGINT stopped the check
     };
 
     QString channel; // "direct" or "appserver"
@@ -40,5 +41,5 @@ struct StepReport
 };
 
 // The exit status a step asks for: 0 all is well, 1 stored but not exactly as sent (or
-// with a warning, or not verified), 2 failed.
+// with a warning, or not verified), 2 failed, 3 stopped by a signal.
 int statusOf(const StepReport &step);

@@ -138,11 +138,12 @@ void refuse(const Help &help, const QString &error, int status)
     std::exit(status);
 }
 
-void process(QCommandLineParser &parser, const QStringList &arguments, const Help &help, Statuses statuses)
+void process(QCommandLineParser &parser, const QStringList &arguments, const Help &help, Statuses statuses,
+             const std::optional<PluginConventions> &plugin)
 {
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
                                         QCoreApplication::translate("CommandLine", "Show this help, then exit."));
-    const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
+    const QCommandLineOption versionOption({plugin ? QStringLiteral("V") : QStringLiteral("v"), QStringLiteral("version")},
                                            QCoreApplication::translate("CommandLine", "Show the version, then exit."));
     parser.addOption(helpOption);
     parser.addOption(versionOption);
@@ -151,6 +152,8 @@ void process(QCommandLineParser &parser, const QStringList &arguments, const Hel
     if (parsed && !parser.positionalArguments().isEmpty())
         error = QCoreApplication::translate("CommandLine", "Unexpected argument '%1'.")
                     .arg(parser.positionalArguments().constFirst());
+    if (!error.isEmpty() && plugin)
+        plugin->refusal(error);
     if (!error.isEmpty())
         refuse(help, error, statuses.usage);
     if (parser.isSet(helpOption)) {

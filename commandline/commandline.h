@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 namespace commandline {
 
 // One item of a section: a file, a variable, a status, a command; text says what it is.
@@ -39,6 +42,14 @@ struct Statuses
     int usage = 2;    // a wrong command line
 };
 
+// A monitor's check speaks as monitoring plugins do: -V is --version (-v is its --verbose),
+// and a wrong command line is told by refusal, which ends the process, in place of
+// refuse(): the monitor reads it on standard output, in the form of the check's answer.
+struct PluginConventions
+{
+    std::function<void(const QString &error)> refusal;
+};
+
 // Refuses a wrong command line: the message error, the usage and a pointer to --help on
 // standard error, then ends the process with status.
 [[noreturn]] void refuse(const Help &help, const QString &error, int status);
@@ -48,6 +59,7 @@ struct Statuses
 // that is not an option, with the message and the usage on standard error. Either ends the
 // process. Returns when the program is to go on. Needs no application object, so that a
 // window program answers before it needs a display.
-void process(QCommandLineParser &parser, const QStringList &arguments, const Help &help, Statuses statuses = {});
+void process(QCommandLineParser &parser, const QStringList &arguments, const Help &help, Statuses statuses = {},
+             const std::optional<PluginConventions> &plugin = std::nullopt);
 
 } // namespace commandline

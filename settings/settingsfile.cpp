@@ -191,9 +191,31 @@ const SettingsLayout &toolSettingsLayout()
     return layout;
 }
 
+namespace {
+
+QString &onlyToolSettingsFile()
+{
+    static QString path;
+    return path;
+}
+
+} // namespace
+
+void useOnlyToolSettingsFile(const QString &path)
+{
+    onlyToolSettingsFile() = path;
+}
+
+QStringList toolSettingsFilePaths()
+{
+    if (!onlyToolSettingsFile().isEmpty())
+        return {onlyToolSettingsFile()};
+    return settingsFilePaths(QStringLiteral("testtool.conf"));
+}
+
 std::optional<Setting> firstToolSetting(const QString &group, const QString &key)
 {
-    for (const QString &path : settingsFilePaths(QStringLiteral("testtool.conf"))) {
+    for (const QString &path : toolSettingsFilePaths()) {
         SettingsFile file = SettingsFile::read(path, toolSettingsLayout());
         if (std::optional<QString> value = file.value(group, key))
             return Setting{std::move(file), std::move(*value)};

@@ -62,7 +62,14 @@ struct Setting
 // [appserver] BusAddress and AllowUnencryptedTcp.
 const SettingsLayout &toolSettingsLayout();
 
-// key in section from the first testtool.conf of settingsFilePaths() that sets it; nothing
+// From here on testtool.conf is path alone, for a program told which file to read: not the
+// user's or the system's. Called before any setting is read.
+void useOnlyToolSettingsFile(const QString &path);
+// The testtool.conf files read, in order: path alone after useOnlyToolSettingsFile(path),
+// else settingsFilePaths("testtool.conf").
+QStringList toolSettingsFilePaths();
+
+// key in section from the first testtool.conf of toolSettingsFilePaths() that sets it; nothing
 // when none does. Throws odbc::Error for a file on the way that cannot be used.
 std::optional<Setting> firstToolSetting(const QString &section, const QString &key);
 

@@ -15,10 +15,6 @@
 <context>
     <name>CheckHelp</name>
     <message>
-        <source>Tries the window&apos;s two database paths without a window, for a script, a deployment or a monitor: through the application server on the D-Bus session bus (as &quot;ClientDataSet  ADD&quot;) and directly through ODBC (as &quot;ADO ADD&quot;), with the window&apos;s settings. On each it opens the path, inserts one TEST_P row, reads it back and compares it with what was sent, character for character, then deletes it through the same channel. The server&apos;s row is read back through the direct channel. The first line of the answer is in the form that monitoring plugins print; one line follows for each channel and step, with its time and, where it failed, the database&apos;s or the server&apos;s message.</source>
-        <translation>不開視窗，試驗視窗的兩條資料庫路徑，供指令稿、部署或監控使用：經由 D-Bus 工作階段匯流排上的應用程式伺服器（如同 &quot;ClientDataSet  ADD&quot;），以及直接經由 ODBC（如同 &quot;ADO ADD&quot;），並使用視窗的設定。在每條路徑上，它開啟路徑、插入一筆 TEST_P 資料列、讀回並逐字元與送出的內容比對，再經由同一通道刪除。伺服器那筆資料列是經由直接通道讀回。回覆的第一行採用監控外掛程式輸出的格式；其後每個通道與步驟各一行，附上所花時間，失敗時並附上資料庫或伺服器的訊息。</translation>
-    </message>
-    <message>
         <source>The window&apos;s settings, read by the window&apos;s reader: [direct] ConnectionString and LoginTimeout, [appserver] BusAddress ($XDG_CONFIG_HOME/testtool/testtool.conf, then /etc/xdg/testtool/testtool.conf). A file the window refuses is refused here too.</source>
         <translation>視窗的設定，由視窗的讀取程式讀取：[direct] ConnectionString 與 LoginTimeout、[appserver] BusAddress（$XDG_CONFIG_HOME/testtool/testtool.conf，其次是 /etc/xdg/testtool/testtool.conf）。視窗拒絕的檔案，這裡也一樣拒絕。</translation>
     </message>
@@ -47,16 +43,8 @@
         <translation>CRITICAL：某個通道失敗，或在逾時之前沒有回應。</translation>
     </message>
     <message>
-        <source>UNKNOWN: the check could not run (a wrong option, settings refused).</source>
-        <translation>UNKNOWN：檢查無法執行（選項錯誤、設定遭拒）。</translation>
-    </message>
-    <message>
         <source>Both channels, each as configured.</source>
         <translation>兩個通道，各依其設定。</translation>
-    </message>
-    <message>
-        <source>The direct channel alone, given up after 10 s.</source>
-        <translation>只試直接通道，10 秒後放棄。</translation>
     </message>
     <message>
         <source>The answer for a program.</source>
@@ -95,10 +83,6 @@
         <translation>輸出一個 JSON 物件，而不是逐行文字。</translation>
     </message>
     <message>
-        <source>Give up a channel that has not answered within this many seconds (default 30).</source>
-        <translation>通道在這麼多秒內沒有回應就放棄（預設 30）。</translation>
-    </message>
-    <message>
         <source>--number: the part number is empty.</source>
         <translation>--number：料號是空的。</translation>
     </message>
@@ -109,6 +93,54 @@
     <message>
         <source>The language of this help and of the refusal of a wrong command line (Traditional Chinese for zh_TW). The answer does not change with it, as monitors read it.</source>
         <translation>這份說明與錯誤命令列拒絕訊息的語言（zh_TW 為正體中文）。回覆內容不隨語言設定改變，以便監控程式讀取。</translation>
+    </message>
+    <message>
+        <source>Tries the window&apos;s two database paths without a window, for a script, a deployment or a monitor: through the application server on the D-Bus session bus (as &quot;ClientDataSet  ADD&quot;) and directly through ODBC (as &quot;ADO ADD&quot;), with the window&apos;s settings. On each it opens the path, inserts one TEST_P row, reads it back and compares it with what was sent, character for character, then deletes it through the same channel. The server&apos;s row is read back through the direct channel. Both channels run at once, and the whole run ends within the timeout: a statement still running is cancelled and the check&apos;s row deleted. The first line of the answer is in the form that monitoring plugins print, with the total time and every step&apos;s time as performance data; one line follows for each channel and step, with its time and, where it failed, the database&apos;s or the server&apos;s message.</source>
+        <translation>不開視窗，試驗視窗的兩條資料庫路徑，供指令稿、部署或監控使用：經由 D-Bus 工作階段匯流排上的應用程式伺服器（如同 &quot;ClientDataSet  ADD&quot;），以及直接經由 ODBC（如同 &quot;ADO ADD&quot;），並使用視窗的設定。在每條路徑上，它開啟路徑、插入一筆 TEST_P 資料列、讀回並逐字元與送出的內容比對，再經由同一通道刪除。伺服器那筆資料列是經由直接通道讀回。兩個通道同時執行，整次執行在逾時內結束：仍在執行的陳述式會被取消，檢查自己的資料列會被刪除。回覆的第一行採用監控外掛程式輸出的格式，並以總時間與每個步驟的時間作為效能資料；其後每個通道與步驟各一行，附上所花時間，失敗時並附上資料庫或伺服器的訊息。</translation>
+    </message>
+    <message>
+        <source>UNKNOWN: the check could not run (a wrong option, settings missing or refused, no session bus), or it was stopped by SIGTERM or SIGINT.</source>
+        <translation>UNKNOWN：檢查無法執行（選項錯誤、設定缺少或遭拒、沒有工作階段匯流排），或被 SIGTERM 或 SIGINT 停止。</translation>
+    </message>
+    <message>
+        <source>The direct channel alone, ended after 10 s; WARNING above 200 ms in all, CRITICAL above 1000 ms.</source>
+        <translation>只試直接通道，10 秒後結束；總時間超過 200 毫秒為 WARNING，超過 1000 毫秒為 CRITICAL。</translation>
+    </message>
+    <message>
+        <source>One path of several, with a settings file of its own, its metrics for node_exporter&apos;s textfile collector.</source>
+        <translation>多條路徑中的一條，使用自己的設定檔，並為 node_exporter 的 textfile collector 寫出指標。</translation>
+    </message>
+    <message>
+        <source>Every five minutes with ~/.config/testtool/orders.conf, the answer in the journal (journalctl --user -u testtool-check@orders).</source>
+        <translation>每五分鐘以 ~/.config/testtool/orders.conf 檢查一次，回覆寫入日誌（journalctl --user -u testtool-check@orders）。</translation>
+    </message>
+    <message>
+        <source>Describe the path after the steps: what each channel reaches; twice (-vv), where its settings came from too.</source>
+        <translation>在步驟之後描述路徑：每個通道連到哪裡；給兩次（-vv）時，也列出設定來自何處。</translation>
+    </message>
+    <message>
+        <source>End the whole run within this many seconds (default %1), both channels together: a statement still running is cancelled and the check&apos;s row deleted before it.</source>
+        <translation>整次執行在這麼多秒內結束（預設 %1），兩個通道一併計算：仍在執行的陳述式會在此之前被取消，檢查自己的資料列也會被刪除。</translation>
+    </message>
+    <message>
+        <source>WARNING when the run takes longer than this many milliseconds; STEP=MS for one step (insert=200, direct_open=100). May be repeated.</source>
+        <translation>執行時間超過這麼多毫秒時為 WARNING；STEP=MS 針對單一步驟（insert=200、direct_open=100）。可重複指定。</translation>
+    </message>
+    <message>
+        <source>CRITICAL when the run takes longer than this many milliseconds; STEP=MS for one step. May be repeated.</source>
+        <translation>執行時間超過這麼多毫秒時為 CRITICAL；STEP=MS 針對單一步驟。可重複指定。</translation>
+    </message>
+    <message>
+        <source>Read this testtool.conf alone, instead of the user&apos;s and the system&apos;s: one file for each path to watch.</source>
+        <translation>只讀取這個 testtool.conf，而不讀使用者與系統的設定檔：每條要監看的路徑各用一個檔案。</translation>
+    </message>
+    <message>
+        <source>Also write the answer as metrics for node_exporter&apos;s textfile collector to this file (written beside it, then renamed over it).</source>
+        <translation>另將回覆以 node_exporter 的 textfile collector 指標格式寫入這個檔案（先寫在它旁邊，再改名取代它）。</translation>
+    </message>
+    <message>
+        <source>--%1: &apos;%2&apos; is neither milliseconds nor STEP=MS.</source>
+        <translation>--%1：「%2」既不是毫秒數，也不是 STEP=MS。</translation>
     </message>
 </context>
 <context>

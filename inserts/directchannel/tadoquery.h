@@ -60,6 +60,9 @@ public:
     // What the connection's path is (odbc::describePath), opened first if need be; throws
     // odbc::Error as ExecSQL does.
     odbc::PathDescription Describe();
+    // The database product of the connection kept, as its driver names it (SQL_DBMS_NAME);
+    // empty when none is.
+    QString DatabaseProduct() const { return m_connection->info(SQL_DBMS_NAME); }
     // Whether a connection is kept from an earlier execution.
     bool connectionOpen() const { return m_connection->isOpen(); }
 

@@ -7,18 +7,27 @@
 #include "toolinstance.h"
 
 #include <QDBusConnection>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QDBusVirtualObject>
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
 #include <memory>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -161,6 +170,136 @@ public:
     bool handleMessage(const QDBusMessage &, const QDBusConnection &) override { return true; }
 };
 
+// The first line of a plugin's answer, read by the monitoring plugins' grammar:
+// "SERVICE STATE - text | 'label'=value[UOM];[warn];[crit];[min];[max] ...".
+struct PerformanceValue
+{
+    QString value; // a number, or "U"
+    QString unit;
+    QString warning;
+    QString critical;
+    QString minimum;
+    QString maximum;
+};
+
+struct PluginLine
+{
+    QString state;
+    QString text;
+    QStringList labels; // in order
+    QHash<QString, PerformanceValue> values;
+    QString fault; // what breaks the grammar; empty for none
+};
+
+PluginLine readPluginAnswer(const QByteArray &output)
+{
+    PluginLine line;
+    if (output.size() >= 4096)
+        line.fault = QStringLiteral("%1 bytes, over the 4 KB a monitor keeps").arg(output.size());
+    const QList<QByteArray> lines = output.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (lines.at(i).contains('|'))
+            line.fault = QStringLiteral("a '|' in line %1").arg(i + 1);
+    }
+    static const QRegularExpression form(
+        QStringLiteral("^TESTTOOL (OK|WARNING|CRITICAL|UNKNOWN) - ([^|]+?)(?: \\| (.*))?$"));
+    const QRegularExpressionMatch match = form.match(QString::fromUtf8(lines.first()));
+    if (!match.hasMatch()) {
+        line.fault = QStringLiteral("not a plugin's first line: ") + QString::fromUtf8(lines.first());
+        return line;
+    }
+    line.state = match.captured(1);
+    line.text = match.captured(2);
+    static const QRegularExpression datum(QStringLiteral(
+        "^('[^'=]+'|[^'= ]+)=(U|-?[0-9]+(?:\\.[0-9]+)?)(us|ms|s|%|B|KB|MB|TB|c)?"
+        "(?:;([0-9.]*))?(?:;([0-9.]*))?(?:;([0-9.]*))?(?:;([0-9.]*))?$"));
+    for (const QString &item : match.captured(3).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch found = datum.match(item);
+        if (!found.hasMatch() || (found.captured(2) == QLatin1String("U") && !found.captured(3).isEmpty())) {
+            line.fault = QStringLiteral("not performance data: ") + item;
+            return line;
+        }
+        line.labels << found.captured(1);
+        line.values.insert(found.captured(1), {found.captured(2), found.captured(3), found.captured(4),
+                                               found.captured(5), found.captured(6), found.captured(7)});
+    }
+    return line;
+}
+
+// The top-level keys of every JSON answer, of a run and of a refusal alike.
+const QStringList answerKeys{QStringLiteral("message"),  QStringLiteral("milliseconds"), QStringLiteral("partName"),
+                             QStringLiteral("partNumber"), QStringLiteral("partNumbers"), QStringLiteral("path"),
+                             QStringLiteral("rowsMayRemain"),
+                             QStringLiteral("state"),    QStringLiteral("status"),       QStringLiteral("steps"),
+                             QStringLiteral("summary")};
+
+const QStringList directLabels{QStringLiteral("time"), QStringLiteral("direct_open"), QStringLiteral("direct_insert"),
+                               QStringLiteral("direct_read"), QStringLiteral("direct_delete")};
+
+// A testtool.conf of its own for one path, owned by the user the check runs as.
+class MonitorSettings
+{
+public:
+    explicit MonitorSettings(const QString &connectionString)
+    {
+        QString quoted = connectionString;
+        quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+        QFile file(path());
+        ok = dir.isValid() && file.open(QIODevice::WriteOnly)
+            && file.write("[direct]\nConnectionString = \"" + quoted.toUtf8() + "\"\n") > 0
+            && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        file.close();
+        if (geteuid() == 0)
+            ok = ok && chown(QFile::encodeName(dir.path()).constData(), monitorUser, monitorUser) == 0
+                && chown(QFile::encodeName(path()).constData(), monitorUser, monitorUser) == 0;
+    }
+    QString path() const { return dir.filePath(QStringLiteral("path.conf")); }
+
+    QTemporaryDir dir;
+    bool ok = false;
+    // nobody: a monitor's user is not root.
+    static constexpr uid_t monitorUser = 65534;
+};
+
+// The check as a monitor starts it: no environment (env -i), no terminal, standard input
+// closed, and, where the suite runs as root, as nobody.
+void startAsMonitor(QProcess &process, const QStringList &arguments)
+{
+    QStringList command{QStringLiteral("-i")};
+    if (geteuid() == 0)
+        command << QStringLiteral("setpriv") << QStringLiteral("--reuid=65534") << QStringLiteral("--regid=65534")
+                << QStringLiteral("--clear-groups") << QStringLiteral("--");
+    command << QStringLiteral(TESTTOOL_CHECK) << arguments;
+    process.start(QStringLiteral("env"), command);
+    process.waitForStarted();
+    process.closeWriteChannel();
+}
+
+CheckRun runAsMonitor(const QStringList &arguments)
+{
+    QProcess process;
+    startAsMonitor(process, arguments);
+    CheckRun run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.status = process.exitCode();
+    run.output = process.readAllStandardOutput();
+    run.errors = process.readAllStandardError();
+    return run;
+}
+
+// An insert that takes 4 s: a trigger that sleeps.
+QStringList slowInsert(const QString &kind, const TestDatabase &db)
+{
+    if (kind == QLatin1String("postgresql"))
+        return {QStringLiteral("create function slow_insert() returns trigger language plpgsql as $$ begin "
+                               "perform pg_sleep(4); return new; end $$"),
+                QStringLiteral("create trigger slow_insert before insert on test_p for each row execute function "
+                               "slow_insert()")};
+    return {QStringLiteral("create trigger slow_insert before insert on %1 for each row set @slept = sleep(4)")
+                .arg(db.table(QStringLiteral("TEST_P")))};
+}
+
 } // namespace
 
 class tst_Check : public QObject
@@ -183,6 +322,12 @@ private slots:
     void noAnswerEndsAtTheTimeout();
     void couldNotRun_data();
     void couldNotRun();
+    void asAMonitorRunsIt_data();
+    void asAMonitorRunsIt();
+    void nothingLeftBehind_data();
+    void nothingLeftBehind();
+    void metricsForTheTextfileCollector();
+    void verboseDescribesThePath();
 };
 
 void tst_Check::embeddedDefaultLeftAsItWas()
@@ -205,7 +350,10 @@ void tst_Check::embeddedDefaultLeftAsItWas()
 
         const CheckRun run = home.run({});
         QCOMPARE(run.status, 0);
-        QVERIFY2(run.output.startsWith("TESTTOOL OK - direct stored exactly; appserver stored exactly | "),
+        // Each channel's target named: the embedded file, the server's bus name.
+        QVERIFY2(run.output.startsWith("TESTTOOL OK - direct stored exactly on " + database.toUtf8()
+                                       + "; appserver stored exactly through "
+                                       + busnames::forClassId(QLatin1String(referenceserver::classId)).toUtf8() + " | "),
                  run.output.constData());
         QVERIFY(query.exec(QStringLiteral("select PNUMBER || '=' || PNAME from TEST_P")));
         QStringList rows;
@@ -250,12 +398,16 @@ void tst_Check::storedExactlyAndRemoved()
     // The same in lines, the first one for a monitor; a new part number every run.
     const CheckRun text = home.run({});
     QCOMPARE(text.status, 0);
-    const QList<QByteArray> lines = text.output.split('\n');
-    QVERIFY2(lines.first().startsWith("TESTTOOL OK - direct stored exactly; appserver stored exactly | direct_open="),
-             lines.first().constData());
-    for (const char *label : {"direct_insert=", "direct_read=", "direct_delete=", "appserver_open=", "appserver_insert=",
-                              "appserver_read=", "appserver_delete="})
-        QVERIFY2(lines.first().contains(label), label);
+    const PluginLine line = readPluginAnswer(text.output);
+    QVERIFY2(line.fault.isEmpty(), qPrintable(line.fault));
+    QCOMPARE(line.state, QStringLiteral("OK"));
+    QVERIFY2(line.text.startsWith(QStringLiteral("direct stored exactly on ")), qPrintable(line.text));
+    QVERIFY2(line.text.contains(QStringLiteral("; appserver stored exactly through ")), qPrintable(line.text));
+    QCOMPARE(line.labels, directLabels + QStringList({QStringLiteral("appserver_open"), QStringLiteral("appserver_insert"),
+                                                      QStringLiteral("appserver_read"), QStringLiteral("appserver_delete")}));
+    for (const QString &label : line.labels)
+        QVERIFY2(line.values.value(label).value != QLatin1String("U"), qPrintable(label));
+    QCOMPARE(json.json.keys(), answerKeys);
     QVERIFY(!text.output.contains(json.json.value(QStringLiteral("partNumber")).toString().toUtf8()));
     QCOMPARE(db.partNumbers(), QStringList());
     if (!db.password().isEmpty())
@@ -381,10 +533,10 @@ void tst_Check::warnedButExact()
     const CheckRun run = home.run({QStringLiteral("--json"), QStringLiteral("--number"), QStringLiteral("W0001")});
     QVERIFY2(run.jsonError.isEmpty(), qPrintable(run.jsonError));
     QCOMPARE(run.status, 1);
-    QVERIFY2(run.json.value(QStringLiteral("summary"))
-                 .toString()
-                 .startsWith(QStringLiteral("TESTTOOL WARNING - direct stored exactly with warnings; appserver stored "
-                                            "exactly with warnings | ")),
+    QVERIFY2(QRegularExpression(QStringLiteral("^TESTTOOL WARNING - direct stored exactly with warnings on [^;]+; "
+                                               "appserver stored exactly with warnings through [^|]+ \\| "))
+                 .match(run.json.value(QStringLiteral("summary")).toString())
+                 .hasMatch(),
              run.output.constData());
     for (const QString &channel : {QStringLiteral("direct"), QStringLiteral("appserver")}) {
         QCOMPARE(stepOf(run.json, channel, QStringLiteral("read")).value(QStringLiteral("result")).toString(),
@@ -513,9 +665,15 @@ void tst_Check::couldNotRun_data()
     QTest::addColumn<bool>("readableSecret");
     QTest::addColumn<QString>("said");
     QTest::newRow("unknown-option") << QStringList{QStringLiteral("--frobnicate")} << false
-                                    << QStringLiteral("Unknown option 'frobnicate'.");
-    QTest::newRow("timeout-zero") << QStringList{QStringLiteral("--timeout"), QStringLiteral("0")} << false
+                                    << QStringLiteral("wrong command line: Unknown option 'frobnicate'");
+    QTest::newRow("unknown-option-json") << QStringList{QStringLiteral("--json"), QStringLiteral("--frobnicate")}
+                                         << false << QStringLiteral("Unknown option 'frobnicate'");
+    QTest::newRow("timeout-zero") << QStringList{QStringLiteral("-t"), QStringLiteral("0")} << false
                                   << QStringLiteral("--timeout: '0' is not a whole number");
+    QTest::newRow("warning-not-milliseconds") << QStringList{QStringLiteral("-w"), QStringLiteral("insert=fast")}
+                                              << false << QStringLiteral("--warning: 'insert=fast' is neither");
+    QTest::newRow("settings-not-a-file") << QStringList{QStringLiteral("--settings"), QStringLiteral("/nonexistent/a.conf")}
+                                         << false << QStringLiteral("--settings: /nonexistent/a.conf is not a file");
     QTest::newRow("readable-password") << QStringList{QStringLiteral("--json")} << true
                                        << QStringLiteral("testtool.conf");
 }
@@ -531,18 +689,235 @@ void tst_Check::couldNotRun()
         QVERIFY(QFile::setPermissions(home.home.path() + QStringLiteral("/testtool/testtool.conf"),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
 
+    // On standard output, in the answer's own form, where a monitor reads it.
     const CheckRun run = home.run(arguments);
     QCOMPARE(run.status, 3);
-    if (readableSecret) {
+    QCOMPARE(run.errors, QByteArray());
+    QVERIFY(!run.output.contains("hidden1234"));
+    if (arguments.contains(QStringLiteral("--json"))) {
         QVERIFY2(run.jsonError.isEmpty(), qPrintable(run.jsonError));
+        QCOMPARE(run.json.keys(), answerKeys);
         QCOMPARE(run.json.value(QStringLiteral("state")).toString(), QStringLiteral("UNKNOWN"));
         QVERIFY2(run.json.value(QStringLiteral("message")).toString().contains(said), run.output.constData());
-        QVERIFY(!run.output.contains("hidden1234"));
     } else {
-        QVERIFY2(run.errors.contains(said.toUtf8()), run.errors.constData());
-        QVERIFY(run.errors.contains("Usage: testtool-check"));
-        QCOMPARE(run.output, QByteArray());
+        QCOMPARE(run.output.count('\n'), 1);
+        const PluginLine line = readPluginAnswer(run.output);
+        QVERIFY2(line.fault.isEmpty(), qPrintable(line.fault));
+        QCOMPARE(line.state, QStringLiteral("UNKNOWN"));
+        QVERIFY2(line.text.contains(said), qPrintable(line.text));
     }
+}
+
+void tst_Check::asAMonitorRunsIt_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("before"); // a statement run first; %1 is TEST_P
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QStringList>("unmeasured"); // labels that report U
+    QTest::addColumn<QString>("thresholdLabel");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("critical");
+    QTest::newRow("exact") << QStringList{QStringLiteral("--direct")} << QString() << 0
+                           << QStringLiteral("direct stored exactly on ") << QStringList() << QString() << QString()
+                           << QString();
+    QTest::newRow("total-over-warning")
+        << QStringList{QStringLiteral("--direct"), QStringLiteral("-w"), QStringLiteral("0")} << QString() << 1
+        << QStringLiteral("time ") << QStringList() << QStringLiteral("time") << QStringLiteral("0") << QString();
+    QTest::newRow("step-over-critical")
+        << QStringList{QStringLiteral("--direct"), QStringLiteral("--warning"), QStringLiteral("insert=100000"),
+                       QStringLiteral("-c"), QStringLiteral("direct_insert=0")}
+        << QString() << 2 << QStringLiteral("direct_insert ") << QStringList() << QStringLiteral("direct_insert")
+        << QStringLiteral("100000") << QStringLiteral("0");
+    // A failed insert: the steps after it did not run, their labels stay.
+    QTest::newRow("insert-refused")
+        << QStringList{QStringLiteral("--direct"), QStringLiteral("--number"), QStringLiteral("M0001")}
+        << QStringLiteral("insert into %1 (PNUMBER, PNAME) values ('M0001', 'there')") << 2
+        << QStringLiteral("direct insert failed") << QStringList{QStringLiteral("direct_read"), QStringLiteral("direct_delete")}
+        << QString() << QString() << QString();
+    // A monitor's environment has no session bus: not the path's fault.
+    QTest::newRow("no-session-bus") << QStringList{QStringLiteral("--appserver")} << QString() << 3
+                                    << QStringLiteral("DBUS_SESSION_BUS_ADDRESS is not set") << QStringList()
+                                    << QString() << QString() << QString();
+}
+
+void tst_Check::asAMonitorRunsIt()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, before);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    QFETCH(QStringList, unmeasured);
+    QFETCH(QString, thresholdLabel);
+    QFETCH(QString, warning);
+    QFETCH(QString, critical);
+    TestDatabase db(QStringLiteral("postgresql"));
+    QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
+    if (!before.isEmpty())
+        QCOMPARE(db.exec(before.arg(db.table(QStringLiteral("TEST_P")))), QString());
+    MonitorSettings settings(db.connectionString());
+    QVERIFY(settings.ok);
+
+    const CheckRun run = runAsMonitor(QStringList{QStringLiteral("--settings"), settings.path()} + arguments);
+    QCOMPARE(run.status, status);
+    QCOMPARE(run.errors, QByteArray());
+    const PluginLine line = readPluginAnswer(run.output);
+    QVERIFY2(line.fault.isEmpty(), qPrintable(line.fault + QLatin1Char('\n') + QString::fromUtf8(run.output)));
+    QCOMPARE(line.state, QString::fromLatin1(std::array{"OK", "WARNING", "CRITICAL", "UNKNOWN"}.at(status)));
+    QVERIFY2(line.text.contains(said), qPrintable(line.text));
+    if (status == 3) {
+        QVERIFY2(line.text.contains(QStringLiteral("--direct")), qPrintable(line.text));
+        return;
+    }
+    QCOMPARE(line.labels, directLabels);
+    for (const QString &label : directLabels) {
+        const PerformanceValue value = line.values.value(label);
+        QCOMPARE(value.value == QLatin1String("U"), unmeasured.contains(label));
+        QCOMPARE(value.unit, unmeasured.contains(label) ? QString() : QStringLiteral("ms"));
+        QCOMPARE(value.minimum, QStringLiteral("0"));
+        QCOMPARE(value.warning, label == thresholdLabel ? warning : QString());
+        QCOMPARE(value.critical, label == thresholdLabel ? critical : QString());
+    }
+    QVERIFY(!run.output.contains(db.password().toUtf8()) || db.password().isEmpty());
+    QCOMPARE(db.partNumbers(), before.isEmpty() ? QStringList() : QStringList{QStringLiteral("M0001")});
+}
+
+void tst_Check::nothingLeftBehind_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("signal"); // 0: the check's own timeout
+    QTest::addColumn<QString>("firstLine");
+    for (const QString &kind : {QStringLiteral("postgresql"), QStringLiteral("mariadb")}) {
+        QTest::addRow("%s-timeout", qPrintable(kind))
+            << kind << 0 << QStringLiteral("TESTTOOL CRITICAL - direct insert: no answer within 2 s");
+        QTest::addRow("%s-sigterm", qPrintable(kind))
+            << kind << int(SIGTERM) << QStringLiteral("TESTTOOL UNKNOWN - direct insert: stopped by SIGTERM");
+    }
+    // Nothing the check can do: the server cancels the statement of a client gone.
+    QTest::newRow("postgresql-sigkill") << QStringLiteral("postgresql") << int(SIGKILL) << QString();
+}
+
+void tst_Check::nothingLeftBehind()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, signal);
+    QFETCH(QString, firstLine);
+    TestDatabase db(kind);
+    QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
+    for (const QString &statement : slowInsert(kind, db))
+        QCOMPARE(db.exec(statement), QString());
+    MonitorSettings settings(db.connectionString());
+    QVERIFY(settings.ok);
+
+    QElapsedTimer clock;
+    clock.start();
+    QProcess check;
+    startAsMonitor(check, {QStringLiteral("--settings"), settings.path(), QStringLiteral("--direct"),
+                           QStringLiteral("-t"), signal ? QStringLiteral("60") : QStringLiteral("2")});
+    if (signal) {
+        // Opened long since, and inside its 4 s insert.
+        QTest::qWait(1500);
+        QCOMPARE(::kill(pid_t(check.processId()), signal), 0);
+    }
+    QVERIFY(check.waitForFinished(60000));
+    const QByteArray output = check.readAllStandardOutput();
+    if (signal != SIGKILL) {
+        QCOMPARE(check.exitStatus(), QProcess::NormalExit);
+        const PluginLine line = readPluginAnswer(output);
+        QVERIFY2(line.fault.isEmpty(), qPrintable(line.fault));
+        QVERIFY2(output.startsWith(firstLine.toUtf8()), output.constData());
+        QCOMPARE(line.labels, directLabels);
+        QVERIFY2(!output.contains("may remain"), output.constData());
+    }
+    // Past the end of the insert, had it gone on.
+    QTest::qWait(int(qMax<qint64>(0, 6000 - clock.elapsed())));
+    QCOMPARE(db.partNumbers(), QStringList());
+}
+
+void tst_Check::metricsForTheTextfileCollector()
+{
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
+    CheckHome home(db.connectionString(), db.connectionString());
+    QVERIFY2(home.error.isEmpty(), qPrintable(home.error));
+    QTemporaryDir collected;
+    const QString metrics = collected.filePath(QStringLiteral("testtool.prom"));
+    const QString settings = home.home.path() + QStringLiteral("/testtool/testtool.conf");
+
+    const CheckRun run = home.run({QStringLiteral("--settings"), settings, QStringLiteral("--openmetrics"), metrics});
+    QCOMPARE(run.status, 0);
+    // Renamed into place: nothing else stays in the collector's directory.
+    QCOMPARE(QDir(collected.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("testtool.prom")});
+
+    // Prometheus' own parser: "family sample {labels} value" for every sample.
+    QProcess parser;
+    parser.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, json\n"
+                                 "from prometheus_client.parser import text_string_to_metric_families\n"
+                                 "for family in text_string_to_metric_families(open(sys.argv[1]).read()):\n"
+                                 "    for sample in family.samples:\n"
+                                 "        print(family.name, family.type, json.dumps(sample.labels, sort_keys=True), "
+                                 "sample.value)\n"),
+                  metrics});
+    QVERIFY(parser.waitForFinished(30000));
+    QVERIFY2(parser.exitCode() == 0, parser.readAllStandardError().constData());
+    const QStringList samples = QString::fromUtf8(parser.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString path = QStringLiteral("\"path\": \"%1\"").arg(settings);
+    QStringList steps;
+    double endedAt = 0;
+    for (const QString &sample : samples) {
+        QVERIFY2(sample.contains(path), qPrintable(sample));
+        const QStringList words = sample.split(QLatin1Char(' '));
+        QCOMPARE(words.at(1), QStringLiteral("gauge"));
+        if (words.first() == QLatin1String("testtool_check_step_seconds")) {
+            const QRegularExpressionMatch labels =
+                QRegularExpression(QStringLiteral("\"channel\": \"(\\w+)\", .*\"step\": \"(\\w+)\"")).match(sample);
+            QVERIFY2(labels.hasMatch(), qPrintable(sample));
+            steps << labels.captured(1) + QLatin1Char('_') + labels.captured(2);
+            QVERIFY2(words.last().toDouble() > 0 && words.last().toDouble() < 120, qPrintable(sample));
+        } else if (words.first() == QLatin1String("testtool_check_status")) {
+            QCOMPARE(words.last().toDouble(), 0.0);
+        } else if (words.first() == QLatin1String("testtool_check_last_run_timestamp_seconds")) {
+            endedAt = words.last().toDouble();
+        }
+    }
+    QCOMPARE(steps, directLabels.mid(1) + QStringList({QStringLiteral("appserver_open"), QStringLiteral("appserver_insert"),
+                                                       QStringLiteral("appserver_read"), QStringLiteral("appserver_delete")}));
+    QVERIFY(qAbs(endedAt - double(QDateTime::currentSecsSinceEpoch())) < 3600);
+    QCOMPARE(samples.filter(QStringLiteral("testtool_check_status ")).size(), 2);
+    QCOMPARE(samples.filter(QStringLiteral("testtool_check_seconds ")).size(), 1);
+}
+
+void tst_Check::verboseDescribesThePath()
+{
+    TestDatabase db(QStringLiteral("postgresql"));
+    QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
+    CheckHome home(db.connectionString(), db.connectionString());
+    QVERIFY2(home.error.isEmpty(), qPrintable(home.error));
+
+    const CheckRun json = home.run({QStringLiteral("-vv"), QStringLiteral("--json")});
+    QCOMPARE(json.status, 0);
+    const QJsonObject path = json.json.value(QStringLiteral("path")).toObject();
+    const QJsonObject direct = path.value(QStringLiteral("direct")).toObject();
+    const QJsonObject server = path.value(QStringLiteral("appserver")).toObject();
+    QCOMPARE(direct.value(QStringLiteral("database_product")).toString(), QStringLiteral("PostgreSQL"));
+    QCOMPARE(direct.value(QStringLiteral("encryption")).toString(), QStringLiteral("none"));
+    QVERIFY2(direct.value(QStringLiteral("settings_files")).toString().startsWith(home.home.path()),
+             json.output.constData());
+    QCOMPARE(server.value(QStringLiteral("bus_address")).toString(), home.bus.address());
+    QCOMPARE(server.value(QStringLiteral("bus_name")).toString(),
+             busnames::forClassId(QLatin1String(referenceserver::classId)));
+    // The server's own connection, told by the server.
+    QCOMPARE(server.value(QStringLiteral("database_product")).toString(), QStringLiteral("PostgreSQL"));
+    QVERIFY(server.value(QStringLiteral("server_pid")).toString().toLongLong() > 0);
+    if (!db.password().isEmpty())
+        QVERIFY(!json.output.contains(db.password().toUtf8()));
+
+    const CheckRun text = home.run({QStringLiteral("-v")});
+    QCOMPARE(text.status, 0);
+    QVERIFY2(text.output.contains("\ndirect database_product: PostgreSQL\n"), text.output.constData());
+    QVERIFY2(!text.output.contains("settings_files"), text.output.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_Check)

@@ -7,7 +7,8 @@
 
 // Every installed program answers --help and --version on standard output with status 0,
 // and refuses a wrong command line on standard error with status 2, as Debian's tools do
-// (a monitor's check with 3, "unknown", as monitoring plugins do);
+// (a monitor's check with 3, "unknown", as monitoring plugins do, one line of its answer's
+// form on standard output, and -V for the version as -v is verbose there);
 // none of it needs a display, a bus, or changes a file. Under LANG=zh_TW.UTF-8 all of it is
 // in Traditional Chinese, Qt's own words included.
 class tst_CommandLine : public QObject
@@ -61,10 +62,17 @@ void tst_CommandLine::answers_data()
         const auto row = [&](const char *name) -> QTestData & {
             return QTest::addRow("%s-%s", qPrintable(program.name), name) << program.path;
         };
+        const bool monitoring = program.usageStatus == 3;
+        // A refusal: what standard output and standard error hold.
+        const auto refusal = [&](const QStringList &said) {
+            const QString answer = QStringLiteral("TESTTOOL UNKNOWN - the check could not run: wrong command line: ");
+            return monitoring ? std::pair{QStringList{answer + said.value(0)}, QStringList()}
+                              : std::pair{QStringList(), said};
+        };
         row("help") << QStringList {QStringLiteral("--help")} << false << 0
                     << QStringList {usage,
                                     QStringLiteral("-h, --help"),
-                                    QStringLiteral("-v, --version"),
+                                    monitoring ? QStringLiteral("-V, --version") : QStringLiteral("-v, --version"),
                                     QStringLiteral("\nFiles:\n"),
                                     QStringLiteral("\nEnvironment:\n"),
                                     QStringLiteral("\nExit status:\n"),
@@ -76,17 +84,18 @@ void tst_CommandLine::answers_data()
         row("version") << QStringList {QStringLiteral("--version")} << false << 0
                        << QStringList {program.name + QLatin1Char(' ') + projectVersion() + QLatin1Char('\n')}
                        << QStringList() << QString();
+        const auto wrongOption = monitoring ? refusal({QStringLiteral("Unknown option 'no-such-option'")})
+                                            : refusal({program.name + QLatin1String(": Unknown option 'no-such-option'."), usage});
         row("wrong-option") << QStringList {QStringLiteral("--no-such-option")} << false << program.usageStatus
-                            << QStringList()
-                            << QStringList {program.name + QLatin1String(": Unknown option 'no-such-option'."), usage}
-                            << QString();
+                            << wrongOption.first << wrongOption.second << QString();
         row("help-after-wrong-option") << QStringList {QStringLiteral("--no-such-option"), QStringLiteral("--help")}
-                                       << false << program.usageStatus << QStringList() << QStringList {usage}
-                                       << QString();
+                                       << false << program.usageStatus << wrongOption.first
+                                       << (monitoring ? QStringList() : QStringList {usage}) << QString();
         // Qt takes its own options first, and testtool opens a display for that.
-        row("stray-argument") << QStringList {QStringLiteral("stray")} << true << program.usageStatus << QStringList()
-                              << QStringList {program.name + QLatin1String(": Unexpected argument 'stray'."), usage}
-                              << QString();
+        const auto stray = monitoring ? refusal({QStringLiteral("Unexpected argument 'stray'")})
+                                      : refusal({program.name + QLatin1String(": Unexpected argument 'stray'."), usage});
+        row("stray-argument") << QStringList {QStringLiteral("stray")} << true << program.usageStatus << stray.first
+                              << stray.second << QString();
 
         const QString chinese = QStringLiteral("zh_TW.UTF-8");
         const QString chineseUsage = QStringLiteral("用法：%1 [選項]").arg(program.name);
@@ -100,17 +109,17 @@ void tst_CommandLine::answers_data()
                                           QStringLiteral("\n範例：\n"),
                                           QStringLiteral("\n另請參閱：\n")}
                           << QStringList() << chinese;
+        const auto wrongOptionChinese =
+            monitoring ? refusal({QStringLiteral("未知選項「no-such-option」")})
+                       : refusal({program.name + QStringLiteral(": 未知選項「no-such-option」。"), chineseUsage,
+                                  QStringLiteral("執行「%1 --help」可取得更多資訊。").arg(program.name)});
         row("wrong-option-zh_TW") << QStringList {QStringLiteral("--no-such-option")} << false << program.usageStatus
-                                  << QStringList()
-                                  << QStringList {program.name + QStringLiteral(": 未知選項「no-such-option」。"),
-                                                  chineseUsage,
-                                                  QStringLiteral("執行「%1 --help」可取得更多資訊。").arg(program.name)}
-                                  << chinese;
+                                  << wrongOptionChinese.first << wrongOptionChinese.second << chinese;
+        const auto strayChinese = monitoring ? refusal({QStringLiteral("非預期的引數「stray」")})
+                                             : refusal({program.name + QStringLiteral(": 非預期的引數「stray」。"),
+                                                        chineseUsage});
         row("stray-argument-zh_TW") << QStringList {QStringLiteral("stray")} << true << program.usageStatus
-                                    << QStringList()
-                                    << QStringList {program.name + QStringLiteral(": 非預期的引數「stray」。"),
-                                                    chineseUsage}
-                                    << chinese;
+                                    << strayChinese.first << strayChinese.second << chinese;
     }
 }
 

@@ -19,6 +19,7 @@ class tst_UserUnit : public QObject
 private slots:
     void systemdTakesTheUnit();
     void busHandsActivationToTheUnit();
+    void checkTimerForANamedPath();
 };
 
 namespace {
@@ -36,6 +37,25 @@ QHash<QString, QString> keysOf(const QString &path)
             keys.insert(QString::fromUtf8(line.left(equals)), QString::fromUtf8(line.mid(equals + 1)));
     }
     return keys;
+}
+
+} // namespace
+
+namespace {
+
+// systemd-analyze --user verify of units, with the manual pages they name; its complaints.
+QString complaintsOf(const QStringList &units)
+{
+    QProcess verify;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Documentation=man:…(1) must lead to the page.
+    environment.insert(QStringLiteral("MANPATH"), QStringLiteral(TESTTOOL_MANUAL_DIR));
+    verify.setProcessEnvironment(environment);
+    verify.start(QStringLiteral("systemd-analyze"), QStringList{QStringLiteral("--user"), QStringLiteral("verify")} + units);
+    if (!verify.waitForFinished(60000))
+        return QStringLiteral("systemd-analyze did not end");
+    const QString complaints = QString::fromUtf8(verify.readAllStandardError() + verify.readAllStandardOutput());
+    return verify.exitCode() == 0 ? complaints : QStringLiteral("status %1: ").arg(verify.exitCode()) + complaints;
 }
 
 } // namespace
@@ -60,6 +80,23 @@ void tst_UserUnit::systemdTakesTheUnit()
     QCOMPARE(unit.value(QStringLiteral("BusName")), busnames::forClassId(QLatin1String(referenceserver::classId)));
     QCOMPARE(keysOf(QStringLiteral(TESTTOOL_BUILD_TREE_UNIT)).value(QStringLiteral("BusName")),
              unit.value(QStringLiteral("BusName")));
+}
+
+// The check's template pair, as systemctl --user enable --now testtool-check@orders.timer
+// instantiates it: systemd takes both, and the instance is the settings file that is read.
+void tst_UserUnit::checkTimerForANamedPath()
+{
+    const QString units = QStringLiteral(TESTTOOL_BUILD_TREE_CHECK_UNITS);
+    const QString complaints = complaintsOf({units + QStringLiteral("/testtool-check@orders.timer"),
+                                             units + QStringLiteral("/testtool-check@orders.service")});
+    QVERIFY2(complaints.isEmpty(), qPrintable(complaints));
+    const QHash<QString, QString> service =
+        keysOf(QStringLiteral(TESTTOOL_INSTALLED_CHECK_UNITS) + QStringLiteral("/testtool-check@.service"));
+    QCOMPARE(service.value(QStringLiteral("ExecStart")),
+             QStringLiteral(TESTTOOL_INSTALLED_CHECK) + QStringLiteral(" --settings %E/testtool/%i.conf"));
+    QCOMPARE(keysOf(QStringLiteral(TESTTOOL_INSTALLED_CHECK_UNITS) + QStringLiteral("/testtool-check@.timer"))
+                 .value(QStringLiteral("WantedBy")),
+             QStringLiteral("timers.target"));
 }
 
 void tst_UserUnit::busHandsActivationToTheUnit()
