@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """The window as a screen reader finds it: the real program on an X display of its own (Xvfb),
 its accessible tree read through the AT-SPI bus that at-spi2-core starts on this session bus,
-in English and in Traditional Chinese. Each box the window opens (the error box, and the box
-after "Stop waiting") must be an alert that is announced as it opens, whose description and
-text are its message.
+in English and in Traditional Chinese, and the icon it shows. Each box the window opens (the
+error box, and the box after "Stop waiting") must be an alert that is announced as it opens,
+whose description and text are its message.
 
     dbus-run-session -- accessibletree.py TESTTOOL-EXECUTABLE
 """
@@ -168,6 +168,7 @@ class Session:
     def start(self):
         display = Display()
         self.cleanups.callback(display.close)
+        self.display = display.name
         self.watch = AlertWatch()
         self.cleanups.callback(self.watch.close)
         home = self.cleanups.enter_context(tempfile.TemporaryDirectory())
@@ -264,6 +265,15 @@ class WindowTree(unittest.TestCase):
         for language in LANGUAGES:
             with self.subTest(language=language), Session(language, None) as session:
                 self.assertEqual(session.window.name, 'Testtool')
+                # The icon the task bar and the window switcher show, on the window of the
+                # program's X class (Qt's leader window is named by the title too).
+                tree = subprocess.run(['xwininfo', '-display', session.display, '-root', '-tree'],
+                                      capture_output=True, text=True, timeout=30, check=True).stdout
+                ids = [line.split()[0] for line in tree.splitlines() if '"Testtool": ("testtool" ' in line]
+                self.assertEqual(len(ids), 1, tree)
+                icon = subprocess.run(['xprop', '-display', session.display, '-id', ids[0], '_NET_WM_ICON'],
+                                      capture_output=True, text=True, timeout=30)
+                self.assertTrue(icon.stdout.startswith('_NET_WM_ICON(CARDINAL) = '), icon.stdout + icon.stderr)
                 texts, buttons = session.controls()
                 self.assertEqual(sorted(texts), sorted(NAMES[language]))
                 for field, (name, description) in NAMES[language].items():
