@@ -11,6 +11,7 @@ void applyDirectSettings(TADOQuery &query)
         const DirectSettings settings = loadDirectSettings();
         query.ConnectionString = settings.connectionString;
         query.LoginTimeout = std::chrono::seconds(settings.loginTimeoutSeconds);
+        query.SetupRefusal = settings.setupRefusal;
     });
 }
 

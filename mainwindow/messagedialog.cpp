@@ -1,6 +1,7 @@
 #include "messagedialog.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -33,6 +34,7 @@ QTextEdit *wholeTextView(const QString &text, QWidget *box)
     view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     view->document()->setDocumentMargin(0);
     view->setPlainText(text);
+    view->setAccessibleName(text);
 
     // Measured on a document of its own: the view's follows the view's current width.
     QTextDocument measure;
@@ -80,6 +82,7 @@ public:
     {
         setObjectName(objectName);
         setWindowTitle(QApplication::applicationDisplayName());
+        setAccessibleDescription(text);
         setModal(true);
         auto *grid = new QGridLayout(this);
         grid->addWidget(iconLabel(icon, this), 0, 0, 2, 1, Qt::AlignTop);
@@ -103,17 +106,27 @@ protected:
         const int width = std::max(layout()->totalMinimumSize().width(), captionWidth);
         setFixedSize(width, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
                                                           : layout()->totalMinimumSize().height());
-        // Screen readers announce an alert as they do the platform's message box.
+        // The alert event: what makes a screen reader speak the box as it opens.
         QAccessibleEvent alert(this, QAccessible::Alert);
         QAccessible::updateAccessibility(&alert);
         QDialog::showEvent(event);
     }
 };
 
+// Screen readers speak an alert with its description when it opens, as they do the
+// platform's message box; a plain dialog would be read as its caption and its button.
+QAccessibleInterface *alertInterface(const QString &, QObject *object)
+{
+    if (auto *box = dynamic_cast<MessageDialog *>(object))
+        return new QAccessibleWidget(box, QAccessible::AlertMessage);
+    return nullptr;
+}
+
 } // namespace
 
 void showMessageDialog(QStyle::StandardPixmap icon, const QString &objectName, const QString &text)
 {
+    [[maybe_unused]] static const bool alertsInstalled = (QAccessible::installFactory(alertInterface), true);
     MessageDialog box(icon, objectName, text);
     box.exec();
 }

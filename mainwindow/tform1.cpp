@@ -26,6 +26,9 @@ const char *const stoppedAppServer = QT_TRANSLATE_NOOP(
 TForm1::TForm1(QWidget *parent) : QWidget(parent)
 {
     setupUi(this);
+    // The stored caption is empty, so the title bar shows the application title alone;
+    // screen readers name the window by the same words.
+    setAccessibleName(QGuiApplication::applicationDisplayName());
     move(91, 103);
     for (QLabel *label : {Label1, Label2, Label3})
         label->adjustSize();

@@ -32,8 +32,10 @@ DirectSettings loadDirectSettings()
     settings.loginTimeoutSeconds = loginTimeoutSeconds();
     const std::optional<Setting> setting =
         firstToolSetting(QStringLiteral("direct"), QStringLiteral("ConnectionString"));
-    if (!setting)
+    if (!setting) {
+        settings.setupRefusal = qEnvironmentVariable(setupRefusalVariable);
         return settings;
+    }
     refuseReadableSecret(setting->file.path(), setting->value);
     settings.connectionString = setting->value;
     settings.sourcePath = setting->file.path();

@@ -3,12 +3,13 @@
 // and points the direct channel at it unless a connection string is configured already, so
 // that both buttons reach one database. With --appserver-host it also points the
 // application-server channel at the session bus of the user on DESTINATION, over ssh.
-// Prints the settings file that sets the application server's bus, if one does:
-// testtool-start then needs no session bus here. Its exit status tells testtool-start
+// Prints as its first line the settings file that sets the application server's bus, if one
+// does (testtool-start then needs no session bus here), and after it, when it could not set
+// up, why: testtool-start hands that to the window. Its exit status tells testtool-start
 // what to do next:
 //   0  set up: open the window
-//   1  could not set up (said why on standard error): open the window all the same, which
-//      shows a refused settings file on each click
+//   1  could not set up (said why on standard error and on standard output): open the
+//      window all the same, which shows the reason, or a refused settings file, on each click
 //   2  a wrong command line (the usage is on standard error): stop
 //   3  --help or --version answered on standard output: stop
 //   4  there is no display to show the window on (said how to get one on standard error): stop
@@ -110,6 +111,7 @@ int main(int argc, char *argv[])
     }
 
     int status = 0;
+    QString refusal;
     try {
         if (parser.isSet(host))
             checkDestination(parser.value(host));
@@ -119,6 +121,7 @@ int main(int argc, char *argv[])
                          busaddress::overSsh(parser.value(host), parser.values(sshOption)));
     } catch (const odbc::Error &error) {
         say(error.message());
+        refusal = error.message();
         status = 1;
     }
     if (!displayNamed()) {
@@ -133,7 +136,10 @@ int main(int argc, char *argv[])
                          .constData());
         return 4;
     }
-    if (const QString file = appServerBusSettingsFile(); !file.isEmpty())
+    const QString file = appServerBusSettingsFile();
+    if (status == 1)
+        std::printf("%s\n%s\n", file.toLocal8Bit().constData(), refusal.toLocal8Bit().constData());
+    else if (!file.isEmpty())
         std::printf("%s\n", file.toLocal8Bit().constData());
     return status;
 }

@@ -546,6 +546,10 @@
         <source>The statement holds a NUL character (code 0), at which the ODBC driver would cut it; nothing was sent</source>
         <translation>陳述式含有 NUL 字元（代碼 0），ODBC 驅動程式會在該處截斷它；沒有送出任何內容</translation>
     </message>
+    <message>
+        <source>testtool-start could not set up: %1</source>
+        <translation>testtool-start 無法完成設定：%1</translation>
+    </message>
 </context>
 <context>
     <name>TClientDataSet</name>
@@ -590,6 +594,82 @@
     <message>
         <source>the database</source>
         <translation>資料庫</translation>
+    </message>
+    <message>
+        <source>Part number</source>
+        <translation>料號</translation>
+    </message>
+    <message>
+        <source>PNUMBER of the TEST_P row that both buttons insert</source>
+        <translation>兩個按鈕都會插入的 TEST_P 資料列之 PNUMBER</translation>
+    </message>
+    <message>
+        <source>Part name</source>
+        <translation>品名</translation>
+    </message>
+    <message>
+        <source>PNAME of the TEST_P row that both buttons insert</source>
+        <translation>兩個按鈕都會插入的 TEST_P 資料列之 PNAME</translation>
+    </message>
+    <message>
+        <source>Sends the TEST_P row, or the free statement when 新增 Require Table is chosen, through the application server</source>
+        <translation>經由應用程式伺服器送出 TEST_P 資料列；選擇「新增 Require Table」時則送出自由陳述式</translation>
+    </message>
+    <message>
+        <source>Inserts the TEST_P row directly into the database</source>
+        <translation>直接將 TEST_P 資料列插入資料庫</translation>
+    </message>
+    <message>
+        <source>Log of ADO ADD</source>
+        <translation>ADO ADD 的紀錄</translation>
+    </message>
+    <message>
+        <source>The statement of the last click of ADO ADD</source>
+        <translation>上一次按下 ADO ADD 的陳述式</translation>
+    </message>
+    <message>
+        <source>Log of ClientDataSet  ADD</source>
+        <translation>ClientDataSet  ADD 的紀錄</translation>
+    </message>
+    <message>
+        <source>The statement of the last click of ClientDataSet  ADD</source>
+        <translation>上一次按下 ClientDataSet  ADD 的陳述式</translation>
+    </message>
+    <message>
+        <source>Note on ADO ADD</source>
+        <translation>ADO ADD 的附註</translation>
+    </message>
+    <message>
+        <source>TEST_P creation script</source>
+        <translation>TEST_P 建立指令碼</translation>
+    </message>
+    <message>
+        <source>In the SQL Server dialect</source>
+        <translation>SQL Server 的語法</translation>
+    </message>
+    <message>
+        <source>Note on ClientDataSet  ADD</source>
+        <translation>ClientDataSet  ADD 的附註</translation>
+    </message>
+    <message>
+        <source>Free statement</source>
+        <translation>自由陳述式</translation>
+    </message>
+    <message>
+        <source>What ClientDataSet  ADD sends when 新增 Require Table is chosen</source>
+        <translation>選擇「新增 Require Table」時 ClientDataSet  ADD 所送出的內容</translation>
+    </message>
+    <message>
+        <source>REQUIRE creation script</source>
+        <translation>REQUIRE 建立指令碼</translation>
+    </message>
+    <message>
+        <source>ClientDataSet  ADD sends the TEST_P row</source>
+        <translation>ClientDataSet  ADD 送出 TEST_P 資料列</translation>
+    </message>
+    <message>
+        <source>ClientDataSet  ADD sends the free statement</source>
+        <translation>ClientDataSet  ADD 送出自由陳述式</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "tadoquery.h"
 
 #include "composition.h"
+#include "fullstop.h"
 
 #include <QCoreApplication>
 
@@ -61,8 +62,14 @@ void TADOQuery::prepareConnection()
     settingsRefusal.throwIfRefused();
     if (m_connection->isOpen())
         return;
-    if (ConnectionString.isEmpty())
-        throw odbc::Error(QStringLiteral("Missing Connection or ConnectionString"));
+    if (ConnectionString.isEmpty()) {
+        const QString missing = QStringLiteral("Missing Connection or ConnectionString");
+        if (SetupRefusal.isEmpty())
+            throw odbc::Error(missing);
+        throw odbc::Error(withFullStop(missing) + QLatin1Char('\n')
+                          + QCoreApplication::translate("TADOQuery", "testtool-start could not set up: %1")
+                                .arg(SetupRefusal));
+    }
     m_connection->setConnectionString(ConnectionString);
     m_connection->setLoginTimeout(LoginTimeout);
 }

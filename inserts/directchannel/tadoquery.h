@@ -67,6 +67,9 @@ public:
     bool connectionOpen() const { return m_connection->isOpen(); }
 
     QString ConnectionString;
+    // Why there is no ConnectionString, when the set-up that should have made one said so:
+    // every execution then fails with it after the missing connection string's message.
+    QString SetupRefusal;
     // Bounds opening the connection; zero for no bound.
     std::chrono::seconds LoginTimeout{15};
     QStringList SQL;

@@ -11,6 +11,7 @@
 #include "testdatabase.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +28,8 @@ private slots:
     void refusalReachesTheFirstExecution_data();
     void refusalReachesTheFirstExecution();
     void configuredChannelInserts();
+    void setUpRefusalFollowsTheMissingConnectionString_data();
+    void setUpRefusalFollowsTheMissingConnectionString();
 
 private:
     QTemporaryDir m_configHome;
@@ -231,6 +234,50 @@ void tst_DirectSettings::configuredChannelInserts()
 
     QCOMPARE(db.column(QStringLiteral("TEST_P"), QStringLiteral("PNUMBER"), QStringLiteral("PNUMBER")),
              QStringList{QStringLiteral("P0001")});
+}
+
+
+void tst_DirectSettings::setUpRefusalFollowsTheMissingConnectionString_data()
+{
+    QTest::addColumn<bool>("configured");       // a ConnectionString in the user's file
+    QTest::addColumn<QString>("setupRefusal"); // what testtool-start handed on; empty: nothing
+    QTest::addColumn<QString>("expectedError"); // empty: the row is stored
+
+    const QString why = QStringLiteral("Cannot create the directory /srv/blocked/testtool for the user alone");
+    QTest::newRow("refusal-after-the-message")
+        << false << why
+        << QStringLiteral("Missing Connection or ConnectionString.\ntesttool-start could not set up: ") + why;
+    QTest::newRow("no-refusal-the-message-alone")
+        << false << QString() << QStringLiteral("Missing Connection or ConnectionString");
+    // The user's own connection string stands whatever the set-up said about the default.
+    QTest::newRow("configured-refusal-unused") << true << why << QString();
+}
+
+void tst_DirectSettings::setUpRefusalFollowsTheMissingConnectionString()
+{
+    QFETCH(bool, configured);
+    QFETCH(QString, setupRefusal);
+    QFETCH(QString, expectedError);
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
+    QTemporaryDir userDir;
+    QVERIFY(userDir.isValid());
+    useConfigDirs(userDir.path(), userDir.path() + QLatin1String("/none"));
+    if (configured)
+        writeSetting(settingsPath(userDir.path()), QStringLiteral("direct"), QStringLiteral("ConnectionString"),
+                     db.connectionString());
+    if (setupRefusal.isEmpty())
+        qunsetenv(setupRefusalVariable);
+    else
+        qputenv(setupRefusalVariable, setupRefusal.toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv(setupRefusalVariable); });
+
+    TADOQuery query;
+    applyDirectSettings(query);
+    for (int click = 0; click < 2; ++click) {
+        query.setSQLText(composeDirectStatement(QStringLiteral("P%1").arg(click), QStringLiteral("x")));
+        QCOMPARE(failureMessage([&query] { query.ExecSQL(); }), expectedError);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_DirectSettings)

@@ -35,16 +35,19 @@ QPoint centreOf(const QString &button)
     return widget->mapTo(&form, widget->rect().center());
 }
 
-// Where the error box's text begins, measured on a box of the same code in this process.
-QPoint errorTextStart()
+// Where the error box's text begins, and how far apart its lines are, measured on a box of
+// the same code in this process.
+QPoint errorTextStart(int *lineSpacing)
 {
     QPoint start;
-    QTimer::singleShot(0, [&start] {
+    QTimer::singleShot(0, [&start, lineSpacing] {
         QWidget *box = QApplication::activeModalWidget();
         if (!box)
             return;
-        if (auto *view = box->findChild<QTextEdit *>())
+        if (auto *view = box->findChild<QTextEdit *>()) {
             start = view->mapTo(box, QPoint(4, view->fontMetrics().height() / 2));
+            *lineSpacing = view->fontMetrics().lineSpacing();
+        }
         box->close();
     });
     showErrorBox(QStringLiteral("x"));
@@ -67,38 +70,48 @@ void tst_Launcher::opensTheWindowWhateverTheSetUpRefused_data()
 {
     QTest::addColumn<QByteArray>("settings");      // testtool.conf; empty: none
     QTest::addColumn<bool>("readableByOthers");
-    QTest::addColumn<QString>("dataDirectory");    // below the test's directory
+    QTest::addColumn<QString>("dataDirectory");    // below the test's directory, which holds a file "blocked"
     QTest::addColumn<QString>("channel");         // whose button is clicked
-    QTest::addColumn<QString>("boxSays");          // part of the box's text, each click
+    QTest::addColumn<QStringList>("boxSays");      // parts of the box's text, each click
     QTest::addColumn<QString>("launcherSays");     // part of testtool-start's standard error; empty: nothing
     QTest::addColumn<QString>("language"); // LANG, with LANGUAGE, LC_ALL and LC_MESSAGES unset; empty: the suite's
 
     const QByteArray withPassword = "[direct]\nConnectionString=\"Driver=SQLite3;Database=/tmp/unused.db;Pwd=secret;\"\n";
     const QString readable = QStringLiteral("holds a password and can be read by others; restrict it with: chmod 600");
     QTest::newRow("password-readable-by-others") << withPassword << true << QStringLiteral("data")
-                                                 << QStringLiteral("direct") << readable << readable << QString();
+                                                 << QStringLiteral("direct") << QStringList{readable} << readable << QString();
     const QString openQuote = QStringLiteral("line 2: ConnectionString: the closing double quote is missing");
     QTest::newRow("quote-left-open") << QByteArray("[direct]\nConnectionString=\"DSN=erp\n") << false
-                                     << QStringLiteral("data") << QStringLiteral("direct") << openQuote << openQuote
+                                     << QStringLiteral("data") << QStringLiteral("direct") << QStringList{openQuote} << openQuote
                                      << QString();
     const QString setTwice = QStringLiteral("line 3: ConnectionString is set again (first on line 2)");
     QTest::newRow("key-set-twice") << QByteArray("[direct]\nConnectionString=DSN=a\nConnectionString=DSN=b\n") << false
-                                   << QStringLiteral("data") << QStringLiteral("direct") << setTwice << setTwice
+                                   << QStringLiteral("data") << QStringLiteral("direct") << QStringList{setTwice} << setTwice
                                    << QString();
+    // No connection string at all: the box says why the set-up made none, and which path it
+    // could not use.
+    const QString missing = QStringLiteral("Missing Connection or ConnectionString.");
     QTest::newRow("data-directory-it-cannot-name")
         << QByteArray() << false << QStringLiteral("data;v2") << QStringLiteral("direct")
-        << QStringLiteral("Missing Connection or ConnectionString.")
+        << QStringList{missing, QStringLiteral("testtool-start could not set up: The embedded database "),
+                       QStringLiteral("/data;v2/testtool/testtool.sqlite cannot be named"),
+                       QStringLiteral("which ends its file name at \";\"")}
         << QStringLiteral("which ends its file name at \";\"") << QString();
+    QTest::newRow("data-directory-it-cannot-create")
+        << QByteArray() << false << QStringLiteral("blocked/data") << QStringLiteral("direct")
+        << QStringList{missing, QStringLiteral("testtool-start could not set up: Cannot create the directory "),
+                       QStringLiteral("/blocked/data/testtool for the user alone.")}
+        << QStringLiteral("Cannot create the directory") << QString();
     // Refused by the window's channel only: the set-up has nothing to say.
     QTest::newRow("unencrypted-bus-address")
         << QByteArray("[appserver]\nBusAddress=tcp:host=127.0.0.1,port=1\n") << false << QStringLiteral("data")
-        << QStringLiteral("appserver") << QStringLiteral("[appserver] BusAddress is a TCP address") << QString()
+        << QStringLiteral("appserver") << QStringList{QStringLiteral("[appserver] BusAddress is a TCP address")} << QString()
         << QString();
     // The user's language, in the set-up's words and in the window's box alike.
     const QString readableInChinese = QStringLiteral("含有密碼，且其他人可以讀取；請以此指令限制：chmod 600");
     QTest::newRow("password-readable-by-others-zh_TW")
-        << withPassword << true << QStringLiteral("data") << QStringLiteral("direct") << readableInChinese
-        << readableInChinese << QStringLiteral("zh_TW.UTF-8");
+        << withPassword << true << QStringLiteral("data") << QStringLiteral("direct")
+        << QStringList{readableInChinese} << readableInChinese << QStringLiteral("zh_TW.UTF-8");
 }
 
 void tst_Launcher::opensTheWindowWhateverTheSetUpRefused()
@@ -107,14 +120,16 @@ void tst_Launcher::opensTheWindowWhateverTheSetUpRefused()
     QFETCH(bool, readableByOthers);
     QFETCH(QString, dataDirectory);
     QFETCH(QString, channel);
-    QFETCH(QString, boxSays);
+    QFETCH(QStringList, boxSays);
     QFETCH(QString, launcherSays);
     QFETCH(QString, language);
     const QPoint button = centreOf(channel);
-    const QPoint textStart = errorTextStart();
+    int lineSpacing = 0;
+    const QPoint textStart = errorTextStart(&lineSpacing);
     QVERIFY(!textStart.isNull());
     QTemporaryDir home;
     QVERIFY(home.isValid());
+    QVERIFY(writeFile(home.filePath(QStringLiteral("blocked")), "not a directory", ownerOnly));
     if (!settings.isEmpty())
         QVERIFY(writeFile(home.filePath(QStringLiteral("config/testtool/testtool.conf")), settings,
                           readableByOthers ? readableByAll : ownerOnly));
@@ -156,11 +171,15 @@ void tst_Launcher::opensTheWindowWhateverTheSetUpRefused()
         display.click(window, button);
         const QString box = display.waitForNewWindow(windowClass, {window}, 30000);
         QVERIFY2(!box.isEmpty(), "no error box opened");
-        display.click(box, textStart, 3); // a triple click selects the whole paragraph
-        const QString text = display.primarySelection();
+        // A triple click selects a whole paragraph: the first, then the one below it if any.
+        display.click(box, textStart, 3);
+        QString text = display.primarySelection();
+        display.click(box, textStart + QPoint(0, lineSpacing), 3);
+        text += QLatin1Char('\n') + display.primarySelection();
         display.key(box, QStringLiteral("Return"));
         QVERIFY2(display.waitUntilGone(windowClass, box, 30000), "the error box did not close");
-        QVERIFY2(text.contains(boxSays), qPrintable(QStringLiteral("click %1: %2").arg(click).arg(text)));
+        for (const QString &part : boxSays)
+            QVERIFY2(text.contains(part), qPrintable(QStringLiteral("click %1: %2").arg(click).arg(text)));
         QVERIFY(!text.contains(QLatin1String("secret")));
     }
     QCOMPARE(launcher.state(), QProcess::Running);
