@@ -1,5 +1,6 @@
 #include "activation.h"
 
+#include "explanationtext.h"
 #include "odbcfiles.h"
 
 #include <QCoreApplication>
@@ -14,11 +15,6 @@
 namespace explain {
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Explain", text);
-}
 
 struct ServiceFile
 {
@@ -78,38 +74,38 @@ odbc::Explanation explainActivation(const QString &busName, const QString &busMe
     const std::optional<ServiceFile> file = serviceFileNaming(busName);
     if (!activatable)
         return {path, activation,
-                tr("No .service file of the bus names %1: put one into a service directory of the session bus "
+                Explain::tr("No .service file of the bus names %1: put one into a service directory of the session bus "
                    "(%2), as cmake --install does, and check the window's ServerGUID.")
                     .arg(busName, directories)};
-    const QString where = file ? tr("Exec= in %1").arg(file->path) : tr("the Exec= line of its .service file");
-    const QString log = tr("its standard error is in the journal (journalctl --user -u testtool-appserver) or "
+    const QString where = file ? Explain::tr("Exec= in %1").arg(file->path) : Explain::tr("the Exec= line of its .service file");
+    const QString log = Explain::tr("its standard error is in the journal (journalctl --user -u testtool-appserver) or "
                            "where the bus's own output goes");
     if (busMessage.contains(QLatin1String("Failed to execute program"))) {
         if (file && !QFileInfo(program(*file)).isExecutable())
             return {path, activation,
-                    tr("%1 names the program %2, which does not exist or may not be run: correct Exec=, or install "
+                    Explain::tr("%1 names the program %2, which does not exist or may not be run: correct Exec=, or install "
                        "the server there.")
                         .arg(where, program(*file))};
-        return {path, activation, tr("The bus could not run the program of %1 (%2).").arg(busName, where)};
+        return {path, activation, Explain::tr("The bus could not run the program of %1 (%2).").arg(busName, where)};
     }
     static const QRegularExpression signal(QStringLiteral("received signal (\\d+)"));
     if (const QRegularExpressionMatch died = signal.match(busMessage); died.hasMatch()) {
-        const QString runs = file ? program(*file) : tr("the server");
+        const QString runs = file ? program(*file) : Explain::tr("the server");
         return {path, activation,
-                tr("%1 (%2) was killed by signal %3 (%4) before it took its bus name (is it an application "
+                Explain::tr("%1 (%2) was killed by signal %3 (%4) before it took its bus name (is it an application "
                    "server?); %5.")
                     .arg(runs, where, died.captured(1), signalName(died.captured(1).toInt()), log)};
     }
     static const QRegularExpression status(QStringLiteral("exited with status (\\d+)"));
     if (const QRegularExpressionMatch exited = status.match(busMessage); exited.hasMatch()) {
-        const QString runs = file ? program(*file) : tr("the server");
+        const QString runs = file ? program(*file) : Explain::tr("the server");
         return {path, activation,
-                tr("%1 (%2) ended with status %3 before it took its bus name; %4.")
+                Explain::tr("%1 (%2) ended with status %3 before it took its bus name; %4.")
                     .arg(runs, where, exited.captured(1), log)};
     }
     if (busMessage.contains(QLatin1String("timed out")))
         return {path, activation,
-                tr("The program of %1 ran, but never took the bus name %2.").arg(where, busName)};
+                Explain::tr("The program of %1 ran, but never took the bus name %2.").arg(where, busName)};
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include "connectionstring.h"
 #include "driverkeys.h"
 #include "driverlibrary.h"
+#include "explanationtext.h"
 #include "networkprobe.h"
 #include "odbcconnection.h"
 #include "odbcfiles.h"
@@ -17,11 +18,6 @@
 namespace explain {
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Explain", text);
-}
 
 // A value of the path and what sets it, as the reader is told to change it.
 struct Setting
@@ -66,7 +62,7 @@ public:
 
     QString origin() const
     {
-        return m_place.origin.isEmpty() ? tr("the connection string") : m_place.origin;
+        return m_place.origin.isEmpty() ? Explain::tr("the connection string") : m_place.origin;
     }
 
     // The first of keys that the connection string sets, else its data source's section.
@@ -75,17 +71,17 @@ public:
         for (const QString &key : keys) {
             for (const odbc::Attribute &attribute : odbc::attributes(m_place.connectionString)) {
                 if (attribute.key.compare(key, Qt::CaseInsensitive) == 0)
-                    return {attribute.value, tr("%1= in %2").arg(attribute.key, origin())};
+                    return {attribute.value, Explain::tr("%1= in %2").arg(attribute.key, origin())};
             }
         }
         const QString file = dsnFile();
         for (const QString &key : keys) {
             if (const QString value = file.isEmpty() ? QString() : iniValue(file, m_dsn, key); !value.isNull())
-                return {value, tr("%1= of data source [%2] in %3").arg(key, m_dsn, file)};
+                return {value, Explain::tr("%1= of data source [%2] in %3").arg(key, m_dsn, file)};
         }
         const QString first = keys.value(0);
-        return {{}, m_dsn.isEmpty() ? tr("%1= in %2").arg(first, origin())
-                                    : tr("%1= of data source [%2] in %3").arg(first, m_dsn, file)};
+        return {{}, m_dsn.isEmpty() ? Explain::tr("%1= in %2").arg(first, origin())
+                                    : Explain::tr("%1= of data source [%2] in %3").arg(first, m_dsn, file)};
     }
 
 private:
@@ -104,7 +100,7 @@ odbc::Explanation at(const Path &path, const char *layer, const QString &fix)
 QString didYouMean(const QString &name, const QStringList &candidates)
 {
     const QString near = closestName(name, candidates);
-    return near.isEmpty() ? QString() : tr(" Did you mean \"%1\"?").arg(near);
+    return near.isEmpty() ? QString() : Explain::tr(" Did you mean \"%1\"?").arg(near);
 }
 
 // What a server started by the bus sees, which the user's shell may not.
@@ -116,9 +112,9 @@ QString environmentSeen(const Path &path)
     for (const char *name : {"ODBCINI", "ODBCSYSINI", "HOME"}) {
         const QByteArray value = qgetenv(name);
         seen << QStringLiteral("%1=%2").arg(QLatin1String(name),
-                                            value.isNull() ? tr("(not set)") : QString::fromLocal8Bit(value));
+                                            value.isNull() ? Explain::tr("(not set)") : QString::fromLocal8Bit(value));
     }
-    return tr(" The application server, started by the bus, sees %1; a variable exported in your shell alone "
+    return Explain::tr(" The application server, started by the bus, sees %1; a variable exported in your shell alone "
               "does not reach it (dbus-update-activation-environment VARIABLE passes one on).")
         .arg(seen.join(QLatin1String(", ")));
 }
@@ -135,29 +131,29 @@ std::optional<odbc::Explanation> driverManagerFault(const Path &path, const odbc
         if (registered(path.driver()))
             return std::nullopt;
         return at(path, "driver-manager",
-                  tr("Driver={%1} (%2) is registered nowhere: %3 has no section [%1].")
+                  Explain::tr("Driver={%1} (%2) is registered nowhere: %3 has no section [%1].")
                           .arg(path.driver(), path.origin(), files.drivers)
                       + didYouMean(path.driver(), driverNames()));
     }
     if (error.sqlState() != QLatin1String("IM002"))
         return std::nullopt;
     if (path.dsn().isEmpty())
-        return at(path, "settings", tr("%1 names neither DSN= nor Driver=.").arg(path.origin()));
+        return at(path, "settings", Explain::tr("%1 names neither DSN= nor Driver=.").arg(path.origin()));
     if (const QByteArray odbcIni = qgetenv("ODBCINI"); !odbcIni.isEmpty() && !QFileInfo::exists(QFile::decodeName(odbcIni)))
         return at(path, "settings",
-                  tr("ODBCINI names %1, which does not exist: correct or unset ODBCINI.")
+                  Explain::tr("ODBCINI names %1, which does not exist: correct or unset ODBCINI.")
                           .arg(QFile::decodeName(odbcIni))
                       + environmentSeen(path));
     const QStringList sources = dataSourceNames();
     if (!sources.contains(path.dsn(), Qt::CaseInsensitive))
         return at(path, "driver-manager",
-                  tr("No data source is named \"%1\" (DSN= in %2) in %3 or %4.")
+                  Explain::tr("No data source is named \"%1\" (DSN= in %2) in %3 or %4.")
                           .arg(path.dsn(), path.origin(), files.userDataSources, files.systemDataSources)
                       + didYouMean(path.dsn(), sources) + environmentSeen(path));
     const QString driver = path.dsnDriver();
     if (!driver.isEmpty() && !registered(driver))
         return at(path, "driver-manager",
-                  tr("Data source [%1] in %2 has Driver=%3, which is registered nowhere: %4 has no section [%3].")
+                  Explain::tr("Data source [%1] in %2 has Driver=%3, which is registered nowhere: %4 has no section [%3].")
                           .arg(path.dsn(), path.dsnFile(), driver, files.drivers)
                       + didYouMean(driver, driverNames()));
     return std::nullopt;
@@ -171,10 +167,10 @@ std::optional<odbc::Explanation> libraryFault(const Path &path, const odbc::Erro
     QString driver = path.driver().isEmpty() ? path.dsnDriver() : path.driver();
     if (library.isEmpty() || QFileInfo::exists(library) || !library.contains(QLatin1Char('/')))
         return at(path, "driver-library",
-                  tr("The driver manager could not load the library of driver \"%1\" (Driver= of [%1] in %2).")
+                  Explain::tr("The driver manager could not load the library of driver \"%1\" (Driver= of [%1] in %2).")
                       .arg(driver, path.files().drivers));
     return at(path, "driver-library",
-              tr("%1 does not exist: install the driver's package, or correct Driver= of [%2] in %3.")
+              Explain::tr("%1 does not exist: install the driver's package, or correct Driver= of [%2] in %3.")
                   .arg(library, driver, path.files().drivers));
 }
 
@@ -187,7 +183,7 @@ std::optional<odbc::Explanation> fileFault(const Path &path)
     if (database.value.isEmpty() || file.dir().exists())
         return std::nullopt;
     return at(path, "database",
-              tr("The directory %1 does not exist: create it (mkdir -p %1), or correct %2.")
+              Explain::tr("The directory %1 does not exist: create it (mkdir -p %1), or correct %2.")
                   .arg(file.absolutePath(), database.where));
 }
 
@@ -204,36 +200,36 @@ std::optional<odbc::Explanation> networkFault(const Path &path)
     bool numeric = false;
     const quint16 port = portSetting.value.isEmpty() ? keys.defaultPort : portSetting.value.toUShort(&numeric);
     if (!portSetting.value.isEmpty() && !numeric)
-        return at(path, "settings", tr("%1 is \"%2\", not a port number.").arg(portSetting.where, portSetting.value));
+        return at(path, "settings", Explain::tr("%1 is \"%2\", not a port number.").arg(portSetting.where, portSetting.value));
     const NetworkProbe probe = probeNetwork(hostName, port);
     const QString product = odbc::driverKindName(path.kind());
     switch (probe.outcome) {
     case NetworkProbe::Outcome::NoSuchHost:
-        return at(path, "name-lookup", tr("The host name \"%1\" does not resolve: correct %2.").arg(hostName, host.where));
+        return at(path, "name-lookup", Explain::tr("The host name \"%1\" does not resolve: correct %2.").arg(hostName, host.where));
     case NetworkProbe::Outcome::Refused:
         return at(path, "tcp",
-                  tr("Nothing listens on %1 port %2 (%3): start the database server there, or correct %4 or %5.")
+                  Explain::tr("Nothing listens on %1 port %2 (%3): start the database server there, or correct %4 or %5.")
                       .arg(hostName)
                       .arg(port)
                       .arg(probe.addresses.join(QLatin1String(", ")), host.where, portSetting.where));
     case NetworkProbe::Outcome::Unreachable:
         return at(path, "tcp",
-                  tr("No address of %1 (%2) answered on port %3: a firewall, or a host that is down; check %4.")
+                  Explain::tr("No address of %1 (%2) answered on port %3: a firewall, or a host that is down; check %4.")
                       .arg(hostName, probe.addresses.join(QLatin1String(", ")))
                       .arg(port)
                       .arg(host.where));
     case NetworkProbe::Outcome::OtherProtocol:
         return at(path, "tcp",
-                  tr("%1 port %2 is answered by an %3 server, not by %4: correct %5.")
+                  Explain::tr("%1 port %2 is answered by an %3 server, not by %4: correct %5.")
                       .arg(hostName)
                       .arg(port)
-                      .arg(probe.protocol, product.isEmpty() ? tr("the database") : product, portSetting.where));
+                      .arg(probe.protocol, product.isEmpty() ? Explain::tr("the database") : product, portSetting.where));
     case NetworkProbe::Outcome::Silent:
         return at(path, "tcp",
-                  tr("%1 port %2 accepts connections, but what answers there is not %3: correct %4.")
+                  Explain::tr("%1 port %2 accepts connections, but what answers there is not %3: correct %4.")
                       .arg(hostName)
                       .arg(port)
-                      .arg(product.isEmpty() ? tr("the database") : product, portSetting.where));
+                      .arg(product.isEmpty() ? Explain::tr("the database") : product, portSetting.where));
     case NetworkProbe::Outcome::DatabaseSpoke:
         break;
     }
@@ -252,20 +248,20 @@ std::optional<odbc::Explanation> loginFault(const Path &path, const odbc::Error 
     if (native == 1045 || said.contains(QLatin1String("password authentication failed"))
         || (said.contains(QLatin1String("role \"")) && said.contains(QLatin1String("does not exist"))))
         return at(path, "login",
-                  tr("The user \"%1\" or its password is refused: correct %2 or the password beside it.")
+                  Explain::tr("The user \"%1\" or its password is refused: correct %2 or the password beside it.")
                       .arg(user.value, user.where));
     if (native == 1049 || (said.contains(QLatin1String("database \"")) && said.contains(QLatin1String("does not exist"))))
         return at(path, "database",
-                  tr("There is no database \"%1\" on that server: correct %2, or create it.")
+                  Explain::tr("There is no database \"%1\" on that server: correct %2, or create it.")
                       .arg(database.value, database.where));
     if (native == 1044)
         return at(path, "privilege",
-                  tr("The user \"%1\" may not use the database \"%2\": GRANT ALL ON `%2`.* TO '%1'@'%' (as an "
+                  Explain::tr("The user \"%1\" may not use the database \"%2\": GRANT ALL ON `%2`.* TO '%1'@'%' (as an "
                      "administrator), or correct %3.")
                       .arg(user.value, database.value, database.where));
     if (native == 3159 || (said.contains(QLatin1String("pg_hba.conf")) && said.contains(QLatin1String("no encryption"))))
         return at(path, "tls",
-                  tr("The server accepts only encrypted connections: set %1=%2 in %3.")
+                  Explain::tr("The server accepts only encrypted connections: set %1=%2 in %3.")
                       .arg(keys.tlsKey, keys.tlsRequired, path.origin()));
     return std::nullopt;
 }
@@ -316,7 +312,7 @@ QString schemaCommand(const Path &path)
     case odbc::DriverKind::Unknown:
         break;
     }
-    return tr("the script for your database in %1").arg(directory);
+    return Explain::tr("the script for your database in %1").arg(directory);
 }
 
 std::optional<odbc::Explanation> tooLong(const Path &path, const QString &statement, odbc::Connection &catalogue)
@@ -338,7 +334,7 @@ std::optional<odbc::Explanation> tooLong(const Path &path, const QString &statem
             if (column.name.compare(insert->columns.at(i), Qt::CaseInsensitive) == 0 && column.size > 0
                 && length > column.size)
                 return at(path, "table-or-column",
-                          tr("Column %1 of %2 holds at most %3 characters; the value sent has %4: shorten it, or "
+                          Explain::tr("Column %1 of %2 holds at most %3 characters; the value sent has %4: shorten it, or "
                              "widen the column.")
                               .arg(column.name, insert->table)
                               .arg(column.size)
@@ -355,18 +351,18 @@ std::optional<odbc::Explanation> privilegeFault(const Path &path, const odbc::Er
     const Setting user = path.setting(path.keys().user);
     if (error.sqlState() == QLatin1String("42501"))
         return at(path, "privilege",
-                  tr("The user \"%1\" has no %2 privilege on %3: GRANT %2 ON TABLE %3 TO \"%1\" (as the table's "
+                  Explain::tr("The user \"%1\" has no %2 privilege on %3: GRANT %2 ON TABLE %3 TO \"%1\" (as the table's "
                      "owner).")
                       .arg(user.value, verb, table));
     if (error.nativeError() == 1142)
         return at(path, "privilege",
-                  tr("The user \"%1\" has no %2 privilege on %3: GRANT %2 ON %3 TO '%1'@'%' (as an "
+                  Explain::tr("The user \"%1\" has no %2 privilege on %3: GRANT %2 ON %3 TO '%1'@'%' (as an "
                      "administrator).")
                       .arg(user.value, verb, table));
     if (path.kind() == odbc::DriverKind::SQLite && error.message().contains(QLatin1String("readonly database"))) {
         const Setting database = path.setting(path.keys().database);
         return at(path, "privilege",
-                  tr("The file %1 (%2) may not be written by this user: chmod u+w %1, or use a copy of your own.")
+                  Explain::tr("The file %1 (%2) may not be written by this user: chmod u+w %1, or use a copy of your own.")
                       .arg(database.value, database.where));
     }
     return std::nullopt;
@@ -379,7 +375,7 @@ std::optional<odbc::Explanation> missingTable(const Path &path, const odbc::Erro
     if (!missing)
         return std::nullopt;
     return at(path, "table-or-column",
-              tr("The table %1 does not exist in this database: create the test tables with %2.")
+              Explain::tr("The table %1 does not exist in this database: create the test tables with %2.")
                   .arg(tableOf(statement), schemaCommand(path)));
 }
 

@@ -2,7 +2,14 @@
 
 #include "odbcerror.h"
 
+#include <QCoreApplication>
 #include <QString>
+
+// The translation context of the tool's explanations, in every file that words them.
+struct Explain
+{
+    Q_DECLARE_TR_FUNCTIONS(Explain)
+};
 
 namespace explain {
 

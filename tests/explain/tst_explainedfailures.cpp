@@ -110,7 +110,7 @@ void addMistakes()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("with"); // $REFUSED, $HTTP: those ports; $DIR: a temporary directory
-    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<QString>("setUp"); // $TEST_P: the table as the database names it
     QTest::addColumn<QString>("partName");
     QTest::addColumn<QString>("layer");
     QTest::addColumn<QString>("named");
@@ -126,10 +126,10 @@ void addMistakes()
     QTest::newRow("sqlite-directory-missing") << QStringLiteral("sqlite") << QStringLiteral("Database=[^;]*")
                                               << QStringLiteral("Database=$DIR/no-such-directory/t.db") << none << none
                                               << QStringLiteral("database") << QStringLiteral("no-such-directory");
-    QTest::newRow("missing-table") << QStringLiteral("sqlite") << none << none << QStringLiteral("drop table TEST_P")
+    QTest::newRow("missing-table") << QStringLiteral("sqlite") << none << none << QStringLiteral("drop table $TEST_P")
                                    << none << QStringLiteral("table-or-column") << QStringLiteral("sqlite.sql");
     QTest::newRow("postgresql-missing-table")
-        << QStringLiteral("postgresql") << none << none << QStringLiteral("drop table TEST_P") << none
+        << QStringLiteral("postgresql") << none << none << QStringLiteral("drop table $TEST_P") << none
         << QStringLiteral("table-or-column") << QStringLiteral("postgresql.sql");
     QTest::newRow("postgresql-wrong-password-with-semicolon")
         << QStringLiteral("postgresql") << QStringLiteral("Pwd=[^;]*") << QStringLiteral("Pwd={wrong;secret}") << none
@@ -152,11 +152,12 @@ void addMistakes()
     QTest::newRow("mariadb-wrong-password") << QStringLiteral("mariadb") << QStringLiteral("Pwd=[^;]*")
                                             << QStringLiteral("Pwd=wrong") << none << none << QStringLiteral("login")
                                             << QStringLiteral("Uid=");
-    QTest::newRow("mariadb-no-such-database")
+    // MariaDB does not tell a user without rights on it whether the database exists.
+    QTest::newRow("mariadb-no-such-database-or-no-privilege")
         << QStringLiteral("mariadb") << QStringLiteral("Database=[^;]*") << QStringLiteral("Database=nosuchdb") << none
-        << none << QStringLiteral("database") << QStringLiteral("\"nosuchdb\"");
+        << none << QStringLiteral("privilege") << QStringLiteral("GRANT ALL ON `nosuchdb`.* TO 'testtool'");
     QTest::newRow("mariadb-missing-table") << QStringLiteral("mariadb") << none << none
-                                           << QStringLiteral("drop table TEST_P") << none
+                                           << QStringLiteral("drop table $TEST_P") << none
                                            << QStringLiteral("table-or-column") << QStringLiteral("mariadb.sql");
     QTest::newRow("mariadb-too-long") << QStringLiteral("mariadb") << none << none << none << longName
                                       << QStringLiteral("table-or-column") << QStringLiteral("PNAME");
@@ -209,7 +210,7 @@ void tst_ExplainedFailures::windowNamesLayerAndFault()
     TestDatabase db(kind);
     QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
     if (!setUp.isEmpty())
-        QCOMPARE(db.exec(setUp), QString());
+        QCOMPARE(db.exec(QString(setUp).replace(QLatin1String("$TEST_P"), db.table(QStringLiteral("TEST_P")))), QString());
     QTemporaryDir directory;
     const RefusingPort refused;
     const HttpListener http;
@@ -262,7 +263,7 @@ void tst_ExplainedFailures::checkNamesLayerAndFault()
     TestDatabase db(kind);
     QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
     if (!setUp.isEmpty())
-        QCOMPARE(db.exec(setUp), QString());
+        QCOMPARE(db.exec(QString(setUp).replace(QLatin1String("$TEST_P"), db.table(QStringLiteral("TEST_P")))), QString());
     QTemporaryDir directory;
     const RefusingPort refused;
     const HttpListener http;
