@@ -13,8 +13,8 @@ namespace explain {
 // bus lists the name among those it can start (ListActivatableNames).
 odbc::Explanation explainActivation(const QString &busName, const QString &busMessage, bool activatable);
 
-// The session bus's service directories, as the D-Bus specification has a session bus
-// read them, most important first.
+// The service directories that a session bus reads by default (the XDG data directories'
+// dbus-1/services), most important first.
 QStringList sessionServiceDirectories();
 
 } // namespace explain

@@ -31,11 +31,15 @@ class tst_ExplainedFailures : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void windowNamesLayerAndFault_data();
     void windowNamesLayerAndFault();
     void checkNamesLayerAndFault_data();
     void checkNamesLayerAndFault();
     void activationFailureNamesTheBusName();
+
+private:
+    QTemporaryDir m_odbcIni;
 };
 
 namespace {
@@ -120,6 +124,9 @@ void addMistakes()
     QTest::newRow("misspelt-driver") << QStringLiteral("sqlite") << QStringLiteral("Driver=SQLite3")
                                      << QStringLiteral("Driver=SQLite33") << none << none
                                      << QStringLiteral("driver-manager") << QStringLiteral("Did you mean \"SQLite3\"");
+    QTest::newRow("misspelt-dsn") << QStringLiteral("sqlite") << QStringLiteral("^.*$")
+                                  << QStringLiteral("DSN=testtool_explian;") << none << none
+                                  << QStringLiteral("driver-manager") << QStringLiteral("\"testtool_explian\"");
     QTest::newRow("unregistered-driver") << QStringLiteral("postgresql") << QStringLiteral("\\{PostgreSQL Unicode\\}")
                                          << QStringLiteral("{Postgres Fast}") << none << none
                                          << QStringLiteral("driver-manager") << QStringLiteral("[Postgres Fast]");
@@ -195,6 +202,19 @@ QString expectedHeading(const QString &path, const QString &layer)
 }
 
 } // namespace
+
+// A user data source file of the test's own, which the direct channel and the check read:
+// its one data source is the one the misspelt name is near.
+void tst_ExplainedFailures::initTestCase()
+{
+    QVERIFY(m_odbcIni.isValid());
+    const QString file = m_odbcIni.filePath(QStringLiteral("odbc.ini"));
+    QFile ini(file);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[testtool_explain]\nDriver=SQLite3\nDatabase=/nonexistent/explain.db\n");
+    ini.close();
+    qputenv("ODBCINI", QFile::encodeName(file));
+}
 
 void tst_ExplainedFailures::windowNamesLayerAndFault_data()
 {
