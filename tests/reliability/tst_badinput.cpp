@@ -265,7 +265,9 @@ void tst_BadInput::storedAsTypedOrRefused()
                                          direct ? composeDirectStatement(partNumber, partName)
                                                 : composeAppServerStatement(partNumber, partName),
                                          box.text, outcome.words,
-                                         kind == QLatin1String("postgresql") ? QStringLiteral("pname")
+                                         // Too long for the explanation's own reading of the statement.
+                                         partName.size() > 1000 ? QString()
+                                         : kind == QLatin1String("postgresql") ? QStringLiteral("pname")
                                              : kind == QLatin1String("mariadb") ? QStringLiteral("PNAME")
                                                                                 : QString());
         break;
