@@ -3,6 +3,7 @@
 #include "callerwatch.h"
 #include "callqueue.h"
 #include "errornames.h"
+#include "explainer.h"
 #include "odbcerror.h"
 #include "referenceserver.h"
 #include "serverdatabase.h"
@@ -139,5 +140,20 @@ QDBusMessage AppServerObject::answer(const QDBusMessage &call, ServerDatabase &d
 QDBusMessage AppServerObject::refusal(const QDBusMessage &call, const char *errorName, const odbc::Error &error)
 {
     serverlog::callFailed(call.service(), error);
-    return call.createErrorReply(QLatin1String(errorName), error.message());
+    QDBusMessage reply = call.createErrorReply(QLatin1String(errorName), error.message());
+    // After the message, what the server knows of the failure; a window that reads only the
+    // message is not disturbed by it.
+    QVariantMap said;
+    if (!error.sqlState().isEmpty())
+        said.insert(QStringLiteral("SQLState"), error.sqlState());
+    const odbc::Explanation &explanation = error.explanation();
+    if (!explanation.isEmpty()) {
+        said.insert(QStringLiteral("Path"), explanation.path);
+        said.insert(QStringLiteral("Layer"), explanation.layer);
+        said.insert(QStringLiteral("Fix"), explanation.fix);
+        said.insert(QStringLiteral("ConnectionFailed"), explain::isOpeningLayer(explanation.layer));
+    }
+    if (!said.isEmpty())
+        reply << QVariant::fromValue(said);
+    return reply;
 }

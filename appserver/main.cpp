@@ -9,6 +9,7 @@
 #include "replytypes.h"
 #include "serverlog.h"
 #include "serveroptions.h"
+#include "serverdatabase.h"
 #include "serversettings.h"
 
 #include <QCoreApplication>
@@ -99,6 +100,7 @@ int main(int argc, char *argv[])
     // socket's notifier Qt refuses. The server would stay deaf to everyone. What it holds
     // is bounded by MaxInFlightMB instead.
     dbus_connection_set_max_received_size(static_cast<DBusConnection *>(bus.internalPointer()), LONG_MAX);
+    ServerDatabase::setSettingsPath(options.settingsPath);
     CallQueue calls(settings.connectionString, settings.workers, std::chrono::seconds(settings.loginTimeoutSeconds));
     constexpr qint64 megabyte = 1024 * 1024;
     CallerWatch callers(bus);

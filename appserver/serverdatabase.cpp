@@ -2,8 +2,22 @@
 
 #include "composition.h"
 #include "embeddeddatabase.h"
+#include "explainer.h"
+
+#include <QCoreApplication>
 
 #include <mutex>
+
+namespace {
+
+QString settingsPath;
+
+} // namespace
+
+void ServerDatabase::setSettingsPath(const QString &path)
+{
+    settingsPath = path;
+}
 
 ServerDatabase::ServerDatabase(QString connectionString, std::chrono::seconds loginTimeout)
     : m_connectionString(std::move(connectionString))
@@ -35,7 +49,16 @@ odbc::Connection &ServerDatabase::connection()
 
 QStringList ServerDatabase::execute(const QString &statement)
 {
-    connection().execute(statement, storedRowCheck(statement));
+    try {
+        connection().execute(statement, storedRowCheck(statement));
+    } catch (const odbc::Error &error) {
+        const QString origin = m_connectionString.isEmpty() || settingsPath.isEmpty()
+            ? QString()
+            : QCoreApplication::translate("ServerDatabase", "ConnectionString in %1").arg(settingsPath);
+        const explain::ConnectionPlace place{QStringLiteral("appserver-database"), m_connection.connectionString(),
+                                             origin};
+        throw explain::explained(error, explain::explainFailure(place, error, statement, m_connection));
+    }
     return m_connection.warnings();
 }
 

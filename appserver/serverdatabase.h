@@ -26,6 +26,9 @@ public:
     odbc::PathDescription describe();
     // From another thread: stops the statement or opening under way (see odbc::Connection).
     void cancel() { m_connection.cancel(); }
+    // The file whose ConnectionString every connection uses, named where a failure is
+    // explained; set once, before the first statement.
+    static void setSettingsPath(const QString &path);
 
 private:
     // Points the connection at its database, making the embedded one first where it is that.

@@ -1,5 +1,6 @@
 #include "boundedchannel.h"
 
+#include "explainer.h"
 #include "odbcerror.h"
 
 #include <QElapsedTimer>
@@ -74,6 +75,13 @@ bool StepLog::run(const QString &step, const std::function<void(StepReport &)> &
         report.result = StepReport::Result::Failed;
         report.message = error.message();
         report.sqlState = error.sqlState();
+        report.path = error.explanation().path;
+        report.layer = error.explanation().layer;
+        report.fix = error.explanation().fix;
+        // The server's own connection to its database failing is a step of its own, not the
+        // insert's.
+        if (report.path == QLatin1String("appserver-database") && explain::isOpeningLayer(report.layer))
+            report.step = QStringLiteral("server-open");
     }
     report.milliseconds = double(clock.nsecsElapsed()) / 1e6;
     const std::lock_guard lock(runMutex);

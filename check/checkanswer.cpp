@@ -193,6 +193,10 @@ QString stepLine(const StepReport &step)
         line += withFullStop(step.message);
     }
     line += QLatin1Char('\n');
+    if (!step.layer.isEmpty())
+        line += QStringLiteral("  path: %1; layer: %2\n").arg(step.path, step.layer);
+    if (!step.fix.isEmpty())
+        line += QStringLiteral("  fix: ") + step.fix + QLatin1Char('\n');
     for (const QString &difference : differenceLines(step))
         line += QStringLiteral("  ") + difference + QLatin1Char('\n');
     for (const QString &warning : step.warnings)
@@ -318,6 +322,9 @@ QByteArray jsonAnswer(const CheckAnswer &answer)
                                  {QStringLiteral("milliseconds"), step.milliseconds},
                                  {QStringLiteral("sqlstate"), textOrNull(step.sqlState)},
                                  {QStringLiteral("message"), textOrNull(step.message)},
+                                 {QStringLiteral("path"), textOrNull(step.path)},
+                                 {QStringLiteral("layer"), textOrNull(step.layer)},
+                                 {QStringLiteral("fix"), textOrNull(step.fix)},
                                  {QStringLiteral("warnings"), QJsonArray::fromStringList(step.warnings)},
                                  {QStringLiteral("differences"), differences}});
     }

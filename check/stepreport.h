@@ -35,6 +35,10 @@ struct StepReport
     double milliseconds = 0;
     QString sqlState;
     QString message;
+    // The tool's own explanation of a failure: path, layer (codes) and what to change.
+    QString path;
+    QString layer;
+    QString fix;
     // What the database said beside success, in its words.
     QStringList warnings;
     QList<Difference> differences;

@@ -5,6 +5,8 @@
 #include "tadoquery.h"
 #include "tdcomconnection.h"
 
+#include <QCoreApplication>
+
 void applyDirectSettings(TADOQuery &query)
 {
     query.settingsRefusal.latch([&query] {
@@ -12,6 +14,9 @@ void applyDirectSettings(TADOQuery &query)
         query.ConnectionString = settings.connectionString;
         query.LoginTimeout = std::chrono::seconds(settings.loginTimeoutSeconds);
         query.SetupRefusal = settings.setupRefusal;
+        if (!settings.sourcePath.isEmpty())
+            query.ConnectionStringOrigin = QCoreApplication::translate("ChannelSettings", "[direct] ConnectionString in %1")
+                                               .arg(settings.sourcePath);
     });
 }
 

@@ -116,7 +116,7 @@ void TForm1::callEnded(const CallEnding &ending)
     --running;
     QGuiApplication::restoreOverrideCursor();
     if (!ending.succeeded)
-        showErrorBox(ending.message);
+        showErrorBox(ending.message, ending.explanation);
     else if (!ending.warnings.isEmpty())
         showDatabaseWarnings(ending.warnings);
 }

@@ -1,5 +1,7 @@
 #include "waitingcall.h"
 
+#include "explanationtext.h"
+#include "odbcerror.h"
 #include "waitdialog.h"
 
 #include <QCoreApplication>
@@ -68,7 +70,7 @@ WaitingCall::WaitingCall(QWidget *window, Channel channel)
     connect(&m_dialogTimer, &QTimer::timeout, this, &WaitingCall::showDialog);
     m_stopGrace.setSingleShot(true);
     m_stopGrace.setInterval(stopGraceMs);
-    connect(&m_stopGrace, &QTimer::timeout, this, [this] { finish({false, m_channel.stoppedMessage, {}}, true); });
+    connect(&m_stopGrace, &QTimer::timeout, this, [this] { finish({false, m_channel.stoppedMessage, {}, {}}, true); });
 }
 
 WaitingCall::~WaitingCall()
@@ -87,13 +89,15 @@ void WaitingCall::start(const std::function<void()> &meanwhile)
     m_clock.start();
     m_shared->windowWaiting = true;
     threads().start([shared = m_shared, work = m_channel.work] {
-        CallEnding ending{true, {}, {}};
+        CallEnding ending{true, {}, {}, {}};
         try {
             ending.warnings = work();
+        } catch (const odbc::Error &error) {
+            ending = {false, error.message(), {}, explain::explanationText(error.explanation())};
         } catch (const std::exception &error) {
-            ending = {false, QString::fromUtf8(error.what()), {}};
+            ending = {false, QString::fromUtf8(error.what()), {}, {}};
         } catch (...) {
-            ending = {false, QCoreApplication::translate("WaitingCall", "The call failed without a message"), {}};
+            ending = {false, QCoreApplication::translate("WaitingCall", "The call failed without a message"), {}, {}};
         }
         const std::lock_guard lock(shared->mutex);
         shared->ending = ending;
@@ -155,7 +159,7 @@ void WaitingCall::stopWaiting()
     if (m_dialog)
         m_dialog->showStopping();
     if (!m_channel.stop) {
-        finish({false, m_channel.stoppedMessage, {}}, true);
+        finish({false, m_channel.stoppedMessage, {}, {}}, true);
         return;
     }
     std::thread(m_channel.stop).detach();
@@ -164,7 +168,7 @@ void WaitingCall::stopWaiting()
 
 void WaitingCall::leaveUnseen()
 {
-    finish({false, m_channel.stoppedMessage, {}}, true);
+    finish({false, m_channel.stoppedMessage, {}, {}}, true);
 }
 
 void WaitingCall::finish(const CallEnding &ending, bool leavingUnseen)

@@ -23,6 +23,8 @@ struct CallEnding
     QString message;
     // What the database said beside a success, in its words.
     QStringList warnings;
+    // The tool's own words on a failure: which path, the layer, what to change; may be empty.
+    QString explanation;
 };
 
 // One call of the window to a channel, run off the window's thread so that the window

@@ -59,12 +59,14 @@ QString libraryOfDriver(const QString &driver)
     return profileString(driver, "Driver", "ODBCINST.INI");
 }
 
-// The library the driver manager loads for the connection string, as odbcinst names it
-// (a path, or a file name that the driver manager looks up in its own directory).
+} // namespace
+
 QString driverLibrary(const QString &connectionString)
 {
     return libraryOfDriver(driverName(connectionString));
 }
+
+namespace {
 
 struct LoadedSearch
 {

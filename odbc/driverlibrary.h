@@ -11,6 +11,11 @@ namespace odbc {
 // narrow character set, keeping one byte of each character it cannot convert; text for
 // such a driver must be handed over as narrow bytes of our own choosing instead.
 // Empty when the driver's library cannot be found: the driver manager will say why.
+// The library the driver manager loads for the connection string, as odbcinst.ini or the
+// string names it (a path, or a file name in the driver manager's directory); empty when
+// nothing names one.
+QString driverLibrary(const QString &connectionString);
+
 std::optional<bool> driverTakesWideText(const QString &connectionString);
 
 // The driver that a connection string names: its Driver= attribute, else the Driver= of

@@ -99,7 +99,8 @@ void Connection::setConnectionString(const QString &connectionString)
 Error Connection::failure(SQLSMALLINT handleType, SQLHANDLE handle) const
 {
     const Diagnostics diagnostics = readDiagnostics(handleType, handle, m_path);
-    return Error(withoutSecrets(diagnostics.message, m_connectionString), diagnostics.sqlState);
+    return Error(withoutSecrets(diagnostics.message, m_connectionString), diagnostics.sqlState,
+                 firstNativeError(handleType, handle));
 }
 
 void Connection::check(SQLRETURN result, SQLSMALLINT handleType, SQLHANDLE handle) const

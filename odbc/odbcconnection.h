@@ -66,6 +66,13 @@ public:
     // column as the database holds it, character for character; a NULL is a null QString.
     // Autocommitted, it keeps nothing locked. Throws odbc::Error.
     QList<QStringList> query(const QString &statement);
+    // The columns of table as the driver's catalogue has them (SQLColumns); throws odbc::Error.
+    struct Column
+    {
+        QString name;
+        int size; // in characters for text
+    };
+    QList<Column> columns(const QString &table);
     void close();
     // What the driver tells of the open connection under SQLGetInfo's infoType, a text item
     // (SQL_DBMS_VER, SQL_DRIVER_NAME, ...); empty where it tells nothing or none is open.

@@ -13,6 +13,13 @@
     </message>
 </context>
 <context>
+    <name>ChannelSettings</name>
+    <message>
+        <source>[direct] ConnectionString in %1</source>
+        <translation>%1 中的 [direct] ConnectionString</translation>
+    </message>
+</context>
+<context>
     <name>CheckHelp</name>
     <message>
         <source>The window&apos;s settings, read by the window&apos;s reader: [direct] ConnectionString and LoginTimeout, [appserver] BusAddress ($XDG_CONFIG_HOME/testtool/testtool.conf, then /etc/xdg/testtool/testtool.conf). A file the window refuses is refused here too.</source>
@@ -220,6 +227,237 @@
     </message>
 </context>
 <context>
+    <name>Explain</name>
+    <message>
+        <source>the direct connection to the database</source>
+        <translation>與資料庫的直接連線</translation>
+    </message>
+    <message>
+        <source>the application server&apos;s own connection to its database</source>
+        <translation>應用程式伺服器本身與其資料庫的連線</translation>
+    </message>
+    <message>
+        <source>the bus, starting the application server</source>
+        <translation>匯流排，在啟動應用程式伺服器時</translation>
+    </message>
+    <message>
+        <source>settings</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>ODBC driver manager</source>
+        <translation>ODBC 驅動程式管理員</translation>
+    </message>
+    <message>
+        <source>ODBC driver library</source>
+        <translation>ODBC 驅動程式程式庫</translation>
+    </message>
+    <message>
+        <source>host name lookup</source>
+        <translation>主機名稱查詢</translation>
+    </message>
+    <message>
+        <source>TCP connection</source>
+        <translation>TCP 連線</translation>
+    </message>
+    <message>
+        <source>encryption (TLS)</source>
+        <translation>加密（TLS）</translation>
+    </message>
+    <message>
+        <source>login</source>
+        <translation>登入</translation>
+    </message>
+    <message>
+        <source>database</source>
+        <translation>資料庫</translation>
+    </message>
+    <message>
+        <source>table or column</source>
+        <translation>資料表或欄位</translation>
+    </message>
+    <message>
+        <source>privilege</source>
+        <translation>權限</translation>
+    </message>
+    <message>
+        <source>activation</source>
+        <translation>啟動</translation>
+    </message>
+    <message>
+        <source>Failed: %1, at the layer: %2.</source>
+        <translation>失敗處：%1，所在層：%2。</translation>
+    </message>
+    <message>
+        <source>To change: %1</source>
+        <translation>要更改的：%1</translation>
+    </message>
+    <message>
+        <source>No .service file of the bus names %1: put one into a service directory of the session bus (%2), as cmake --install does, and check the window&apos;s ServerGUID.</source>
+        <translation>匯流排沒有任何 .service 檔案指名 %1：請如 cmake --install 所做的，在工作階段匯流排的服務目錄（%2）中放入一個，並檢查視窗的 ServerGUID。</translation>
+    </message>
+    <message>
+        <source>Exec= in %1</source>
+        <translation>%1 中的 Exec=</translation>
+    </message>
+    <message>
+        <source>the Exec= line of its .service file</source>
+        <translation>其 .service 檔案的 Exec= 行</translation>
+    </message>
+    <message>
+        <source>its standard error is in the journal (journalctl --user -u testtool-appserver) or where the bus&apos;s own output goes</source>
+        <translation>它的標準錯誤輸出在日誌中（journalctl --user -u testtool-appserver），或在匯流排本身輸出的去處</translation>
+    </message>
+    <message>
+        <source>%1 names the program %2, which does not exist or may not be run: correct Exec=, or install the server there.</source>
+        <translation>%1 指名的程式 %2 不存在或不得執行：請更正 Exec=，或把伺服器安裝在那裡。</translation>
+    </message>
+    <message>
+        <source>The bus could not run the program of %1 (%2).</source>
+        <translation>匯流排無法執行 %1 的程式（%2）。</translation>
+    </message>
+    <message>
+        <source>the server</source>
+        <translation>伺服器</translation>
+    </message>
+    <message>
+        <source>%1 (%2) was killed by signal %3 (%4) before it took its bus name (is it an application server?); %5.</source>
+        <translation>%1（%2）在取得其匯流排名稱之前就被訊號 %3（%4）終止（它是應用程式伺服器嗎？）；%5。</translation>
+    </message>
+    <message>
+        <source>%1 (%2) ended with status %3 before it took its bus name; %4.</source>
+        <translation>%1（%2）在取得其匯流排名稱之前就以狀態 %3 結束；%4。</translation>
+    </message>
+    <message>
+        <source>The program of %1 ran, but never took the bus name %2.</source>
+        <translation>%1 的程式已執行，但始終沒有取得匯流排名稱 %2。</translation>
+    </message>
+    <message>
+        <source>the connection string</source>
+        <translation>連線字串</translation>
+    </message>
+    <message>
+        <source>%1= in %2</source>
+        <translation>%2 中的 %1=</translation>
+    </message>
+    <message>
+        <source>%1= of data source [%2] in %3</source>
+        <translation>%3 中資料來源 [%2] 的 %1=</translation>
+    </message>
+    <message>
+        <source> Did you mean &quot;%1&quot;?</source>
+        <translation> 您要的是不是「%1」？</translation>
+    </message>
+    <message>
+        <source>(not set)</source>
+        <translation>（未設定）</translation>
+    </message>
+    <message>
+        <source> The application server, started by the bus, sees %1; a variable exported in your shell alone does not reach it (dbus-update-activation-environment VARIABLE passes one on).</source>
+        <translation> 由匯流排啟動的應用程式伺服器看到的是 %1；只在您的 shell 中匯出的變數傳不到它那裡（dbus-update-activation-environment VARIABLE 可以把變數傳過去）。</translation>
+    </message>
+    <message>
+        <source>Driver={%1} (%2) is registered nowhere: %3 has no section [%1].</source>
+        <translation>Driver={%1}（%2）沒有在任何地方註冊：%3 中沒有 [%1] 區段。</translation>
+    </message>
+    <message>
+        <source>%1 names neither DSN= nor Driver=.</source>
+        <translation>%1 既沒有 DSN= 也沒有 Driver=。</translation>
+    </message>
+    <message>
+        <source>ODBCINI names %1, which does not exist: correct or unset ODBCINI.</source>
+        <translation>ODBCINI 指向 %1，但該檔案不存在：請更正或取消設定 ODBCINI。</translation>
+    </message>
+    <message>
+        <source>No data source is named &quot;%1&quot; (DSN= in %2) in %3 or %4.</source>
+        <translation>%3 與 %4 中都沒有名為「%1」的資料來源（%2 中的 DSN=）。</translation>
+    </message>
+    <message>
+        <source>Data source [%1] in %2 has Driver=%3, which is registered nowhere: %4 has no section [%3].</source>
+        <translation>%2 中的資料來源 [%1] 設有 Driver=%3，但它沒有在任何地方註冊：%4 中沒有 [%3] 區段。</translation>
+    </message>
+    <message>
+        <source>The driver manager could not load the library of driver &quot;%1&quot; (Driver= of [%1] in %2).</source>
+        <translation>驅動程式管理員無法載入驅動程式「%1」的程式庫（%2 中 [%1] 的 Driver=）。</translation>
+    </message>
+    <message>
+        <source>%1 does not exist: install the driver&apos;s package, or correct Driver= of [%2] in %3.</source>
+        <translation>%1 不存在：請安裝該驅動程式的套件，或更正 %3 中 [%2] 的 Driver=。</translation>
+    </message>
+    <message>
+        <source>The directory %1 does not exist: create it (mkdir -p %1), or correct %2.</source>
+        <translation>目錄 %1 不存在：請建立它（mkdir -p %1），或更正 %2。</translation>
+    </message>
+    <message>
+        <source>%1 is &quot;%2&quot;, not a port number.</source>
+        <translation>%1 為「%2」，不是連接埠號碼。</translation>
+    </message>
+    <message>
+        <source>The host name &quot;%1&quot; does not resolve: correct %2.</source>
+        <translation>無法解析主機名稱「%1」：請更正 %2。</translation>
+    </message>
+    <message>
+        <source>Nothing listens on %1 port %2 (%3): start the database server there, or correct %4 or %5.</source>
+        <translation>%1 的連接埠 %2（%3）上沒有程式在接聽：請在那裡啟動資料庫伺服器，或更正 %4 或 %5。</translation>
+    </message>
+    <message>
+        <source>No address of %1 (%2) answered on port %3: a firewall, or a host that is down; check %4.</source>
+        <translation>%1（%2）沒有任何位址在連接埠 %3 上回應：可能是防火牆，或主機已關機；請檢查 %4。</translation>
+    </message>
+    <message>
+        <source>%1 port %2 is answered by an %3 server, not by %4: correct %5.</source>
+        <translation>%1 的連接埠 %2 由 %3 伺服器回應，而不是 %4：請更正 %5。</translation>
+    </message>
+    <message>
+        <source>the database</source>
+        <translation>資料庫</translation>
+    </message>
+    <message>
+        <source>%1 port %2 accepts connections, but what answers there is not %3: correct %4.</source>
+        <translation>%1 的連接埠 %2 接受連線，但在那裡回應的不是 %3：請更正 %4。</translation>
+    </message>
+    <message>
+        <source>The user &quot;%1&quot; or its password is refused: correct %2 or the password beside it.</source>
+        <translation>使用者「%1」或其密碼遭拒：請更正 %2 或其旁的密碼。</translation>
+    </message>
+    <message>
+        <source>There is no database &quot;%1&quot; on that server: correct %2, or create it.</source>
+        <translation>該伺服器上沒有資料庫「%1」：請更正 %2，或建立該資料庫。</translation>
+    </message>
+    <message>
+        <source>The user &quot;%1&quot; may not use the database &quot;%2&quot;: GRANT ALL ON `%2`.* TO &apos;%1&apos;@&apos;%&apos; (as an administrator), or correct %3.</source>
+        <translation>使用者「%1」不得使用資料庫「%2」：請（以管理員身分）執行 GRANT ALL ON `%2`.* TO &apos;%1&apos;@&apos;%&apos;，或更正 %3。</translation>
+    </message>
+    <message>
+        <source>The server accepts only encrypted connections: set %1=%2 in %3.</source>
+        <translation>伺服器只接受加密連線：請在 %3 中設定 %1=%2。</translation>
+    </message>
+    <message>
+        <source>the script for your database in %1</source>
+        <translation>%1 中適用於您資料庫的指令稿</translation>
+    </message>
+    <message>
+        <source>Column %1 of %2 holds at most %3 characters; the value sent has %4: shorten it, or widen the column.</source>
+        <translation>%2 的欄位 %1 最多容納 %3 個字元，送出的值有 %4 個：請縮短該值，或加寬該欄位。</translation>
+    </message>
+    <message>
+        <source>The user &quot;%1&quot; has no %2 privilege on %3: GRANT %2 ON TABLE %3 TO &quot;%1&quot; (as the table&apos;s owner).</source>
+        <translation>使用者「%1」在 %3 上沒有 %2 權限：請（以資料表擁有者身分）執行 GRANT %2 ON TABLE %3 TO &quot;%1&quot;。</translation>
+    </message>
+    <message>
+        <source>The user &quot;%1&quot; has no %2 privilege on %3: GRANT %2 ON %3 TO &apos;%1&apos;@&apos;%&apos; (as an administrator).</source>
+        <translation>使用者「%1」在 %3 上沒有 %2 權限：請（以管理員身分）執行 GRANT %2 ON %3 TO &apos;%1&apos;@&apos;%&apos;。</translation>
+    </message>
+    <message>
+        <source>The file %1 (%2) may not be written by this user: chmod u+w %1, or use a copy of your own.</source>
+        <translation>此使用者不得寫入檔案 %1（%2）：請執行 chmod u+w %1，或改用自己的複本。</translation>
+    </message>
+    <message>
+        <source>The table %1 does not exist in this database: create the test tables with %2.</source>
+        <translation>此資料庫中沒有資料表 %1：請以 %2 建立測試資料表。</translation>
+    </message>
+</context>
+<context>
     <name>LauncherHelp</name>
     <message>
         <source>Opens testtool on the embedded SQLite database unless another is configured: creates the database with both test tables, points the direct channel at it, and starts a session bus for the window when there is none. Run again, it reuses all of it. What it cannot set up (a refused settings file, a data directory it cannot create) it says on standard error, then opens the window all the same, whose error box shows the refusal on each click. The desktop entry runs it.</source>
@@ -344,6 +582,13 @@
     <message>
         <source>%1 holds a password and can be read by others; restrict it with: chmod 600 %1</source>
         <translation>%1 含有密碼，且其他人可以讀取；請以此指令限制：chmod 600 %1</translation>
+    </message>
+</context>
+<context>
+    <name>ServerDatabase</name>
+    <message>
+        <source>ConnectionString in %1</source>
+        <translation>%1 中的 ConnectionString</translation>
     </message>
 </context>
 <context>

@@ -8,7 +8,9 @@
 #include "tdcomconnection.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusMetaType>
 
 namespace {
 
@@ -22,6 +24,27 @@ QString errorText(const QDBusMessage &error)
     if (!arguments.isEmpty())
         message = arguments.first().typeId() == QMetaType::QString ? arguments.first().toString() : QString();
     return message.isEmpty() ? error.errorName() : message;
+}
+
+// What a server adds after an error's message (a{sv}: SQLState, Path, Layer, Fix); a server
+// that adds nothing, or something else, leaves the error as its message has it.
+odbc::Error serverError(const QDBusMessage &error, const QString &message)
+{
+    const QVariantList arguments = error.arguments();
+    QVariantMap said;
+    if (arguments.size() >= 2) {
+        const QVariant &extra = arguments.at(1);
+        if (extra.typeId() == QMetaType::QVariantMap)
+            said = extra.toMap();
+        else if (extra.canConvert<QDBusArgument>() && extra.value<QDBusArgument>().currentSignature() == QLatin1String("a{sv}"))
+            said = qdbus_cast<QVariantMap>(extra);
+    }
+    odbc::Error failure(message, said.value(QStringLiteral("SQLState")).toString());
+    const QString layer = said.value(QStringLiteral("Layer")).toString();
+    if (!layer.isEmpty())
+        failure.setExplanation({said.value(QStringLiteral("Path")).toString(), layer,
+                                said.value(QStringLiteral("Fix")).toString()});
+    return failure;
 }
 
 // A reply's third argument, where it is a list of strings, holds the warnings; a server
@@ -116,7 +139,7 @@ std::function<QStringList()> TClientDataSet::preparedExecution() const
             const QString message = errorText(reply.reply());
             if (answerLost(reply.error(), sent))
                 throw odbc::Error(answerLostMessage(server->lostConnectionWords(message)));
-            throw odbc::Error(message);
+            throw serverError(reply.reply(), message);
         }
         // The returned packet is not kept: unpacked into the empty parameter list it sets
         // nothing, and the next call sends the null packet again.

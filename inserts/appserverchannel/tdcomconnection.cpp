@@ -3,6 +3,8 @@
 #include "appserverproxy.h"
 #include "busaddress.h"
 #include "busnames.h"
+#include "activation.h"
+#include "explainer.h"
 #include "odbcerror.h"
 
 #include <QCoreApplication>
@@ -132,8 +134,12 @@ void TDCOMConnection::connect()
     // Starting the server here, as creating the server object would, makes an
     // unregistered or broken server a failed connection that the next click retries.
     const QDBusReply<void> started = bus.interface()->startService(service);
-    if (!started.isValid())
-        throw odbc::Error(started.error().message());
+    if (!started.isValid()) {
+        const QDBusReply<QStringList> activatable = bus.interface()->activatableServiceNames();
+        const bool listed = !activatable.isValid() || activatable.value().contains(service);
+        odbc::Error error(started.error().message());
+        throw explain::explained(error, explain::explainActivation(service, error.message(), listed));
+    }
     // The proxy addresses the well-known name, so a server started again after the
     // previous one left is reached as well.
     auto server = std::make_unique<AppServerProxy>(service, QLatin1String(busnames::objectPath), bus);

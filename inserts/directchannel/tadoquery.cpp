@@ -1,6 +1,7 @@
 #include "tadoquery.h"
 
 #include "composition.h"
+#include "explainer.h"
 #include "fullstop.h"
 
 #include <QCoreApplication>
@@ -51,9 +52,13 @@ TADOQuery::Execution TADOQuery::preparedExecution()
             QCoreApplication::translate("TADOQuery",
                                         "The statement holds a NUL character (code 0), at which the ODBC driver "
                                         "would cut it; nothing was sent"));
-    return [connection = m_connection, commandText] {
-        const int rows = int(connection->execute(commandText, storedRowCheck(commandText)));
-        return ExecutionResult{rows, connection->warnings()};
+    return [connection = m_connection, commandText, place = connectionPlace()] {
+        try {
+            const int rows = int(connection->execute(commandText, storedRowCheck(commandText)));
+            return ExecutionResult{rows, connection->warnings()};
+        } catch (const odbc::Error &error) {
+            throw explain::explained(error, explain::explainFailure(place, error, commandText, *connection));
+        }
     };
 }
 
@@ -74,10 +79,19 @@ void TADOQuery::prepareConnection()
     m_connection->setLoginTimeout(LoginTimeout);
 }
 
+explain::ConnectionPlace TADOQuery::connectionPlace() const
+{
+    return {QStringLiteral("direct"), ConnectionString, ConnectionStringOrigin};
+}
+
 void TADOQuery::Open()
 {
     prepareConnection();
-    m_connection->open();
+    try {
+        m_connection->open();
+    } catch (const odbc::Error &error) {
+        throw explain::explained(error, explain::explainOpening(connectionPlace(), error));
+    }
 }
 
 QList<QStringList> TADOQuery::Query(const QString &statement)

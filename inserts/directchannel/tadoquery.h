@@ -1,5 +1,6 @@
 #pragma once
 
+#include "explainer.h"
 #include "odbcconnection.h"
 #include "pathdescription.h"
 #include "settingsrefusal.h"
@@ -70,6 +71,9 @@ public:
     // Why there is no ConnectionString, when the set-up that should have made one said so:
     // every execution then fails with it after the missing connection string's message.
     QString SetupRefusal;
+    // The file and key that set ConnectionString, named where a failure is explained;
+    // empty where it was set otherwise.
+    QString ConnectionStringOrigin;
     // Bounds opening the connection; zero for no bound.
     std::chrono::seconds LoginTimeout{15};
     QStringList SQL;
@@ -83,6 +87,8 @@ public:
 private:
     // The checks before any use of the connection, and its settings if it is not open.
     void prepareConnection();
+    // Where a failure of the connection is explained from.
+    explain::ConnectionPlace connectionPlace() const;
 
     std::shared_ptr<odbc::Connection> m_connection;
 };

@@ -136,9 +136,16 @@ void tst_WindowAppServer::showsTheBusMessageForAnUnregisteredClass()
                                    .error()
                                    .message();
     QVERIFY(!busMessage.isEmpty());
-    // Each click tries again, and each failure reaches the box.
-    QCOMPARE(addPart(form, QStringLiteral("P0002")), withFullStop(busMessage));
-    QCOMPARE(addPart(form, QStringLiteral("P0002")), withFullStop(busMessage));
+    // Each click tries again, and each failure reaches the box: the bus's words, then the
+    // tool's, which name the bus name that no .service file provides.
+    const QString explained = withFullStop(busMessage)
+        + QStringLiteral("\n\nFailed: the bus, starting the application server, at the layer: activation.\nTo change: "
+                         "No .service file of the bus names %1:")
+              .arg(busnames::forClassId(form.DCOMConnection1.ServerGUID));
+    for (int click = 0; click < 2; ++click) {
+        const QString box = addPart(form, QStringLiteral("P0002"));
+        QVERIFY2(box.startsWith(explained), qPrintable(box));
+    }
 
     form.DCOMConnection1.ServerGUID = storedClass;
     QCOMPARE(addPart(form, QStringLiteral("P0002")), QString());

@@ -172,13 +172,21 @@ void expectStoredAsTyped(const TestDatabase &db, const Row &typed)
 
 // Refused with the expected words, and the same statement, run by the fixture's own
 // connection, fails in the very words that the box showed.
+// column: the column that the tool's explanation after the database's words must name; empty
+// where the database's words stand alone.
 void expectRefusedInTheDatabasesWords(const TestDatabase &db, const QString &statement, const QString &box,
-                                      const QString &words)
+                                      const QString &words, const QString &column)
 {
     QVERIFY2(box.contains(words), qPrintable(box.left(500)));
     QSqlQuery judge(db.reader());
     QVERIFY2(!judge.exec(statement), qPrintable(QStringLiteral("the database takes what the box refused: ") + box.left(500)));
-    QCOMPARE(box, withFullStop(databaseMessage(judge.lastError(), db.connectionString())));
+    const QString said = withFullStop(databaseMessage(judge.lastError(), db.connectionString()));
+    if (column.isEmpty()) {
+        QCOMPARE(box, said);
+    } else {
+        QVERIFY2(box.startsWith(said + QLatin1String("\n\n")), qPrintable(box.left(500)));
+        QVERIFY2(box.mid(said.size()).contains(QStringLiteral("Column %1 ").arg(column)), qPrintable(box.right(500)));
+    }
     QCOMPARE(rowCount(db), 1);
     QCOMPARE(rowsHolding(db, sentinel), 1);
 }
@@ -256,7 +264,12 @@ void tst_BadInput::storedAsTypedOrRefused()
         expectRefusedInTheDatabasesWords(db,
                                          direct ? composeDirectStatement(partNumber, partName)
                                                 : composeAppServerStatement(partNumber, partName),
-                                         box.text, outcome.words);
+                                         box.text, outcome.words,
+                                         // Too long for the explanation's own reading of the statement.
+                                         partName.size() > 1000 ? QString()
+                                         : kind == QLatin1String("postgresql") ? QStringLiteral("pname")
+                                             : kind == QLatin1String("mariadb") ? QStringLiteral("PNAME")
+                                                                                : QString());
         break;
     }
 }

@@ -71,9 +71,14 @@ void tst_FaultsServer::serverWhoseExecutableIsMissing()
     const QString busMessage = QDBusConnection::sessionBus().interface()->startService(busName).error().message();
     QVERIFY(!busMessage.isEmpty());
 
-    // Each click asks the bus again, and each refusal reaches the box.
-    QCOMPARE(window.addPart(appServer, QStringLiteral("P0002")), withFullStop(busMessage));
-    QCOMPARE(window.addPart(appServer, QStringLiteral("P0002")), withFullStop(busMessage));
+    // Each click asks the bus again, and each refusal reaches the box, the bus's words first,
+    // then the tool's, which name the bus name.
+    for (int click = 0; click < 2; ++click) {
+        const QString box = window.addPart(appServer, QStringLiteral("P0002"));
+        QVERIFY2(box.startsWith(withFullStop(busMessage) + QLatin1String("\n\nFailed: ")), qPrintable(box));
+        QVERIFY2(box.contains(QLatin1String("activation")) && box.mid(busMessage.size()).contains(busName),
+                 qPrintable(box));
+    }
     QVERIFY(!window.form.DCOMConnection1.Connected());
 
     window.form.DCOMConnection1.ServerGUID = storedClass;

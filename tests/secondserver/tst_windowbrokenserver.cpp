@@ -178,10 +178,15 @@ void tst_WindowBrokenServer::losesTheCallThatStartedAServerWhichClaimedItsNamesF
 void tst_WindowBrokenServer::waitsOutTheActivationOfAServerWithoutTheClassName()
 {
     START_CASE(QStringLiteral("prog-name-only"), db, server, form);
-    QCOMPARE(addPart(form, QStringLiteral("P0002")),
-             QStringLiteral("Failed to activate service '%1': timed out (service_start_timeout=%2ms)")
-                 .arg(server.classBusName())
-                 .arg(TESTTOOL_TEST_ACTIVATION_TIMEOUT_MS));
+    // The bus's words, then the tool's, which name the bus name never taken.
+    const QString box = addPart(form, QStringLiteral("P0002"));
+    const QString said = QStringLiteral("Failed to activate service '%1': timed out (service_start_timeout=%2ms)")
+                             .arg(server.classBusName())
+                             .arg(TESTTOOL_TEST_ACTIVATION_TIMEOUT_MS);
+    QVERIFY2(box.startsWith(said + QLatin1String("\n\nFailed: the bus, starting the application server, at the layer: "
+                                                  "activation.\nTo change: ")),
+             qPrintable(box));
+    QVERIFY2(box.endsWith(QStringLiteral("never took the bus name %1.").arg(server.classBusName())), qPrintable(box));
     QCOMPARE(db.partNumbers(), QStringList());
     QTRY_COMPARE(TestServer::ownerPid(server.progBusName()), 0u);
 

@@ -1,4 +1,5 @@
 #include "applysettings.h"
+#include "connectionstring.h"
 #include "errorbox.h"
 #include "settingsfile.h"
 #include "testdatabase.h"
@@ -69,7 +70,8 @@ void tst_UserLanguage::boxInTheUsersLanguage_data()
     QTest::addColumn<QString>("database"); // the direct channel's: a test database's kind; empty: settings
     QTest::addColumn<QString>("setUp"); // a statement run on that database first
     QTest::addColumn<bool>("busAddressSet"); // DBUS_SESSION_BUS_ADDRESS set (to the absent bus), or not
-    QTest::addColumn<QString>("expected"); // the box's whole text; $FILE the settings file, $BUS the bus's socket
+    QTest::addColumn<QString>("expected"); // the box's whole text; $FILE the settings file, $BUS the bus's socket,
+                                           // $DB the database file, $SCHEMA where the schema scripts are installed
 
     QTest::newRow("settings-refusal") << QStringLiteral("direct") << QString() << QString() << true
                                       << QStringLiteral(
@@ -81,8 +83,12 @@ void tst_UserLanguage::boxInTheUsersLanguage_data()
     QTest::newRow("bus-refuses")
         << QStringLiteral("appserver") << QString() << QString() << true
         << QStringLiteral("未連上 D-Bus 伺服器：Failed to connect to socket $BUS: No such file or directory.");
-    QTest::newRow("database-refuses") << QStringLiteral("direct") << QStringLiteral("sqlite")
-                                      << QStringLiteral("drop table TEST_P") << true << noSuchTable;
+    // The database's words, then the tool's explanation of them.
+    QTest::newRow("database-refuses")
+        << QStringLiteral("direct") << QStringLiteral("sqlite") << QStringLiteral("drop table TEST_P") << true
+        << noSuchTable
+            + QStringLiteral("\n\n失敗處：與資料庫的直接連線，所在層：資料表或欄位。\n要更改的：此資料庫中沒有資料表 "
+                             "test_P：請以 sqlite3 $DB < $SCHEMA/sqlite.sql 建立測試資料表。");
     // The warnings box: the tool's heading, then what PostgreSQL said beside the stored row.
     QTest::newRow("database-warns")
         << QStringLiteral("direct") << QStringLiteral("postgresql") << warningTrigger << true
@@ -127,8 +133,12 @@ void tst_UserLanguage::boxInTheUsersLanguage()
     const ErrorBox box = clickAndReadErrorBox(channel == QLatin1String("direct") ? window.Button2 : window.Button1);
 
     QVERIFY(box.shown);
+    const QString databaseFile = db ? odbc::attributeValue(db->connectionString(), QStringLiteral("Database")) : QString();
     QCOMPARE(box.text,
-             expected.replace(QLatin1String("$FILE"), settings).replace(QLatin1String("$BUS"), absentBus(m_dir)));
+             expected.replace(QLatin1String("$FILE"), settings)
+                 .replace(QLatin1String("$BUS"), absentBus(m_dir))
+                 .replace(QLatin1String("$DB"), databaseFile)
+                 .replace(QLatin1String("$SCHEMA"), QLatin1String(TESTTOOL_SCHEMA_DIR)));
     QCOMPARE(box.okText, QStringLiteral("確定"));
 }
 
