@@ -387,7 +387,7 @@ Connection::Outcome Connection::afterLostAnswer(const QString &statement, const 
                                 "The connection to the database was lost after the statement was sent, and the "
                                 "database still runs it in session %1 after %2 s: it may yet be stored, and it was not "
                                 "sent again. It goes on until it ends or the database stops it; once the database no "
-                                "longer lists session %1, look whether %3. The driver said: %4")
+                                "longer shows session %1 running a statement, look whether %3. The driver said: %4")
                                 .arg(*session)
                                 .arg(seconds)
                                 .arg(check->stored, said),
@@ -397,7 +397,8 @@ Connection::Outcome Connection::afterLostAnswer(const QString &statement, const 
                                 "The connection to the database was lost after the statement was sent, and the "
                                 "database still runs it in session %1 after %2 s: it may yet take effect, and it was "
                                 "not sent again. It goes on until it ends or the database stops it; once the database "
-                                "no longer lists session %1, look in the database for what it would have changed. "
+                                "no longer shows session %1 running a statement, look in the database for what it "
+                                "would have changed. "
                                 "The driver said: %3")
                                 .arg(*session)
                                 .arg(seconds)

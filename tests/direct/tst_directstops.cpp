@@ -24,6 +24,8 @@ private slots:
     void stopInterruptsASlowInsert();
     void resetUnderALockAgreesWithTheTable_data();
     void resetUnderALockAgreesWithTheTable();
+    void unendedStatementIsNotSentAgain_data();
+    void unendedStatementIsNotSentAgain();
 };
 
 namespace {
@@ -122,6 +124,38 @@ void tst_DirectStops::resetUnderALockAgreesWithTheTable()
         QCOMPARE(partNumbersThroughNewConnection(db.connectionString()).count(QStringLiteral("P0001")), 1);
     }
     QSqlDatabase::removeDatabase(lockerName);
+}
+
+void tst_DirectStops::unendedStatementIsNotSentAgain_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+    QTest::newRow("mariadb") << QStringLiteral("mariadb");
+}
+
+// The database is still at the insert when the wait for it ends (the login timeout, 1 s, is
+// shorter than the insert): the box cannot tell, says so, and nothing is sent again; the
+// insert then stores its row once.
+void tst_DirectStops::unendedStatementIsNotSentAgain()
+{
+    QFETCH(QString, kind);
+    TestDatabase db(kind);
+    QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
+    const RelayedDatabase relayed = relayTo(db);
+    QVERIFY2(relayed.error.isEmpty(), qPrintable(relayed.error));
+    TADOQuery query;
+    query.ConnectionString = relayed.connectionString;
+    query.LoginTimeout = std::chrono::seconds(1);
+    QCOMPARE(execute(query, composeDirectStatement(QStringLiteral("P0000"), QStringLiteral("x"))), QString());
+    QCOMPARE(slowInserts(db), QString());
+
+    relayed.relay->cutNextRequest(HoldingProxy::Cut::WhileRunning);
+    const QString message = execute(query, composeDirectStatement(QStringLiteral("P0001"), QStringLiteral("x")));
+    QCOMPARE(relayed.relay->cuts(), 1);
+    QVERIFY2(message.contains(QLatin1String("it may yet be stored, and it was not sent again")), qPrintable(message));
+    QVERIFY2(message.contains(QLatin1String("look whether TEST_P holds part number 'P0001'")), qPrintable(message));
+    QTRY_COMPARE_WITH_TIMEOUT(partNumbersThroughNewConnection(db.connectionString()).count(QStringLiteral("P0001")), 1,
+                              5000);
 }
 
 QTEST_GUILESS_MAIN(tst_DirectStops)
