@@ -274,6 +274,8 @@ bool Connection::cancelRequested()
 void Connection::cancel()
 {
     std::optional<qint64> otherwise;
+    QString stopSession;
+    std::unique_lock<std::mutex> stopping;
     {
         const std::lock_guard lock(m_cancelMutex);
         m_cancelRequested = true;
@@ -287,15 +289,13 @@ void Connection::cancel()
         if (m_rules.stopSession.isEmpty())
             return;
         otherwise = m_sessionId;
+        // Taken here: a connection opened afresh meanwhile sets the rules anew.
+        stopSession = m_rules.stopSession;
+        stopping = std::unique_lock(m_stopInFlight);
     }
     // Outside the lock, which the statement's end takes: the stop waits for a connection.
     if (otherwise)
-        stopLostSession(*otherwise);
-}
-
-void Connection::stopLostSession(qint64 session)
-{
-    stopFromAnotherSession(m_connectionString, m_loginTimeout, m_rules.stopSession, session);
+        stopFromAnotherSession(m_connectionString, m_loginTimeout, stopSession, *otherwise);
 }
 
 // ODBC opens a connection in autocommit, though a data source may say otherwise. Asking is
@@ -312,6 +312,9 @@ void Connection::turnAutocommitOn()
 
 qint64 Connection::execute(const QString &statement, const std::optional<EffectCheck> &check)
 {
+    // A stop sent from another session hits whatever the session runs when it arrives: the
+    // next statement waits until it has.
+    { const std::lock_guard stopped(m_stopInFlight); }
     m_warnings.clear();
     {
         const std::lock_guard lock(m_cancelMutex);
@@ -373,7 +376,11 @@ Connection::Outcome Connection::afterLostAnswer(const QString &statement, const 
     SessionWait wait;
     try {
         wait = awaitSessionEnd(*this, rules, *session, bound, [this] { return cancelRequested(); },
-                               [this, session] { stopLostSession(*session); });
+                               [this, &rules, session] {
+                                   if (!rules.stopSession.isEmpty())
+                                       stopFromAnotherSession(m_connectionString, m_loginTimeout, rules.stopSession,
+                                                              *session);
+                               });
     } catch (const Error &error) {
         close();
         unknown.error = unaskable(error, said, m_connectionString);

@@ -101,7 +101,6 @@ private:
     Outcome runText(const QString &text, Warnings warnings);
     Outcome afterLostAnswer(const QString &statement, const Outcome &lost, const std::optional<EffectCheck> &check);
     Outcome afterSessionEnded(const QString &statement, const Outcome &lost, const std::optional<EffectCheck> &check);
-    void stopLostSession(qint64 session);
     Error failure(SQLSMALLINT handleType, SQLHANDLE handle) const;
     // Throws failure(handleType, handle) where result is not a success.
     void check(SQLRETURN result, SQLSMALLINT handleType, SQLHANDLE handle) const;
@@ -132,6 +131,8 @@ private:
     std::mutex m_cancelMutex;
     bool m_cancelRequested = false;
     SQLHSTMT m_running = nullptr;
+    // Held while a stop is sent from another session.
+    std::mutex m_stopInFlight;
     // The id the database knows the open connection's session by, where it can be asked.
     std::optional<qint64> m_sessionId;
     std::shared_ptr<class ConnectAttempt> m_opening;

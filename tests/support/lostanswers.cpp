@@ -33,15 +33,18 @@ void addLostAnswerRows()
     }
 }
 
-QString slowInserts(const TestDatabase &db)
+QString slowInserts(const TestDatabase &db, double seconds)
 {
     const QString table = db.table(QStringLiteral("TEST_P"));
     QStringList statements;
     if (db.connectionString().contains(QLatin1String("MariaDB"), Qt::CaseInsensitive))
-        statements << QStringLiteral("create trigger slow_insert before insert on %1 for each row set @slept = sleep(1.5)").arg(table);
+        statements << QStringLiteral("create trigger slow_insert before insert on %1 for each row set @slept = sleep(%2)")
+                          .arg(table)
+                          .arg(seconds);
     else
         statements << QStringLiteral("create function slow_insert() returns trigger language plpgsql as "
-                                     "$$ begin perform pg_sleep(1.5); return new; end $$")
+                                     "$$ begin perform pg_sleep(%1); return new; end $$")
+                          .arg(seconds)
                    << QStringLiteral("create trigger slow_insert before insert on %1 for each row execute function slow_insert()")
                           .arg(table);
     for (const QString &statement : std::as_const(statements))
