@@ -17,18 +17,13 @@ SessionRules sessionRules(const QString &dbmsName, TextPath path)
     if (named(dbmsName, "MariaDB") || named(dbmsName, "MySQL")) {
         // A backslash in a literal is an escape there, unless the session's mode says not:
         // the window writes standard SQL. The rest of the server's mode, strict or not, stays.
-        const QString mode = QStringLiteral(
+        rules.setUp << QStringLiteral(
             "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'NO_BACKSLASH_ESCAPES')");
         rules.askForWarnings = true;
-        // Only MariaDB runs a block of statements outside a stored program: there the mode and
-        // the session's id take one exchange.
+        // Only MariaDB runs a block of statements outside a stored program.
         rules.askWithinStatement = named(dbmsName, "MariaDB");
-        if (rules.askWithinStatement) {
-            rules.sessionId = QStringLiteral("BEGIN NOT ATOMIC ") + mode + QStringLiteral("; SELECT CONNECTION_ID(); END");
-        } else {
-            rules.setUp << mode;
-            rules.sessionId = QStringLiteral("SELECT CONNECTION_ID()");
-        }
+        // Not within the block above: a block gives the session back its own mode at its end.
+        rules.sessionId = QStringLiteral("SELECT CONNECTION_ID()");
         rules.sessionRunning = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 AND COMMAND <> 'Sleep'");
         rules.stopSession = QStringLiteral("KILL QUERY %1");
         // Its driver's SQLCancel leaves a running statement to run to its end.

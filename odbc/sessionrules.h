@@ -20,8 +20,7 @@ struct SessionRules
     bool askWithinStatement = false;
 
     // Gives, in one row, the id the database knows the session by; run last in the set-up,
-    // of which it may do a part itself so as to cost no exchange of its own. Empty where the
-    // database cannot be asked.
+    // once for each connection opened. Empty where the database cannot be asked.
     QString sessionId;
     // Counts the sessions that have the id %1 and run a statement: whether the statement of
     // a session the layer lost is still under way. A session left idle is over with it (each
