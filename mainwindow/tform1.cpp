@@ -57,7 +57,7 @@ void TForm1::Button1Click(QObject *)
     startCall([this, statement] { Memo2->setEntries({statement}); },
               [this] {
                   return WaitingCall::Channel{DCOMConnection1.waitingFor(), ClientDataSet1.preparedExecution(), {},
-                                              tr(stoppedAppServer)};
+                                              tr(stoppedAppServer), {}};
               },
               {});
 }
@@ -71,7 +71,7 @@ void TForm1::Button2Click(QObject *)
               [this] {
                   TADOQuery::Execution execution = ADOQuery1.preparedExecution();
                   return WaitingCall::Channel{tr("the database"), [execution] { return execution().warnings; },
-                                              ADOQuery1.canceller(), tr(stoppedDirect)};
+                                              ADOQuery1.canceller(), tr(stoppedDirect), ADOQuery1.waitNoticeSetter()};
               },
               [this] { ADOQuery1.dropConnection(); });
 }

@@ -30,6 +30,12 @@ void WaitDialog::showStopping()
     showElapsed();
 }
 
+void WaitDialog::setWaitingFor(const QString &waitingFor)
+{
+    m_waitingFor = waitingFor;
+    showElapsed();
+}
+
 void WaitDialog::reject()
 {
     // Escape and the dialog's own close button stop waiting as the button does; the

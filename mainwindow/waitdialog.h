@@ -19,6 +19,8 @@ public:
 
     // The button was pressed: the dialog says so until the call ends.
     void showStopping();
+    // The call has come to wait for something else.
+    void setWaitingFor(const QString &waitingFor);
 
 signals:
     void stopRequested();

@@ -71,6 +71,21 @@ WaitingCall::WaitingCall(QWidget *window, Channel channel)
     m_stopGrace.setSingleShot(true);
     m_stopGrace.setInterval(stopGraceMs);
     connect(&m_stopGrace, &QTimer::timeout, this, [this] { finish({false, m_channel.stoppedMessage, {}, {}}, true); });
+    if (m_channel.tellWaitingFor)
+        m_channel.tellWaitingFor([shared = m_shared](const QString &waitingFor) {
+            // Posted while the call still listens; a call deleted before it runs drops it.
+            const std::lock_guard lock(shared->mutex);
+            if (WaitingCall *call = shared->listener)
+                QMetaObject::invokeMethod(call, [call, waitingFor] { call->setWaitingFor(waitingFor); },
+                                          Qt::QueuedConnection);
+        });
+}
+
+void WaitingCall::setWaitingFor(const QString &waitingFor)
+{
+    m_channel.waitingFor = waitingFor;
+    if (m_dialog)
+        m_dialog->setWaitingFor(waitingFor);
 }
 
 WaitingCall::~WaitingCall()

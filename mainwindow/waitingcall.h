@@ -52,6 +52,9 @@ public:
         std::function<QStringList()> work;
         std::function<void()> stop;
         QString stoppedMessage;
+        // Where set, handed a function before work runs, which work's thread calls to say
+        // what the call waits for from then on; the dialog shows it.
+        std::function<void(std::function<void(const QString &)>)> tellWaitingFor;
     };
 
     WaitingCall(QWidget *window, Channel channel);
@@ -81,6 +84,7 @@ private:
     std::optional<CallEnding> quickAnswer();
     void workEnded(const CallEnding &ending);
     void showDialog();
+    void setWaitingFor(const QString &waitingFor);
     void finish(const CallEnding &ending, bool leavingUnseen);
 
     QWidget *m_window;

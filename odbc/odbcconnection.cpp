@@ -5,15 +5,17 @@
 #include "diagnostics.h"
 #include "driverlibrary.h"
 #include "drivertext.h"
+#include "lostanswer.h"
 #include "odbcsecrets.h"
-#include "sessionrules.h"
 #include "resultrows.h"
+#include "sessionstop.h"
 #include "warnings.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
 #include <mutex>
+#include <thread>
 
 #include <sqlext.h>
 #include <sqlucode.h>
@@ -80,6 +82,18 @@ std::optional<bool> driverTakesWideTextAlone(const QString &connectionString)
 bool refusedUnparsed(SQLINTEGER nativeError)
 {
     return nativeError == 1064 || nativeError == 1149 || nativeError == 1314;
+}
+
+// The new connection could not say what became of a statement whose answer was lost.
+Error unaskable(const Error &error, const QString &saidThen, const QString &connectionString)
+{
+    // The database's refusal first and whole: it is what the user must act on.
+    return Error(QCoreApplication::translate("OdbcConnection",
+                                             "%1. The connection before it was lost with the statement on its way, "
+                                             "so the statement may have run: look in the database before sending it "
+                                             "again. The driver said then: %2")
+                     .arg(withoutSecrets(error.message(), connectionString), saidThen),
+                 error.sqlState());
 }
 
 } // namespace
@@ -165,18 +179,34 @@ QString Connection::dbmsName() const
 // Before any statement of the user's; a failure here leaves no connection open.
 void Connection::setUpSession()
 {
-    const SessionRules rules = sessionRules(dbmsName(), m_path);
+    m_rules = sessionRules(dbmsName(), m_path);
     m_askForWarnings = false;
     m_askWithinStatement = false;
-    for (const QString &statement : rules.setUp) {
+    for (const QString &statement : std::as_const(m_rules.setUp)) {
         const Outcome outcome = runOnce(statement);
         if (!outcome.succeeded) {
             close();
             throw outcome.error;
         }
     }
-    m_askForWarnings = rules.askForWarnings;
-    m_askWithinStatement = rules.askWithinStatement;
+    std::optional<qint64> id;
+    if (!m_rules.sessionId.isEmpty()) {
+        try {
+            bool isNumber = false;
+            const qint64 number = query(m_rules.sessionId).value(0).value(0).toLongLong(&isNumber);
+            if (isNumber)
+                id = number;
+        } catch (const Error &) {
+            close();
+            throw;
+        }
+    }
+    {
+        const std::lock_guard lock(m_cancelMutex);
+        m_sessionId = id;
+    }
+    m_askForWarnings = m_rules.askForWarnings;
+    m_askWithinStatement = m_rules.askWithinStatement;
 }
 
 void Connection::connectHandles()
@@ -244,13 +274,29 @@ bool Connection::cancelRequested()
 
 void Connection::cancel()
 {
-    const std::lock_guard lock(m_cancelMutex);
-    m_cancelRequested = true;
-    if (m_opening)
-        m_opening->abandon();
-    // The driver answers the statement's own call with the database's message.
-    if (m_running)
-        SQLCancel(m_running);
+    std::optional<qint64> otherwise;
+    QString stopSession;
+    std::unique_lock<std::mutex> stopping;
+    {
+        const std::lock_guard lock(m_cancelMutex);
+        m_cancelRequested = true;
+        if (m_opening)
+            m_opening->abandon();
+        if (!m_running)
+            return;
+        // Either way the database answers the statement's own call with its message.
+        if (m_rules.driverCancels && SQL_SUCCEEDED(SQLCancel(m_running)))
+            return;
+        if (m_rules.stopSession.isEmpty())
+            return;
+        otherwise = m_sessionId;
+        // Taken here: a connection opened afresh meanwhile sets the rules anew.
+        stopSession = m_rules.stopSession;
+        stopping = std::unique_lock(m_stopInFlight);
+    }
+    // Outside the lock, which the statement's end takes: the stop waits for a connection.
+    if (otherwise)
+        stopFromAnotherSession(m_connectionString, m_loginTimeout, stopSession, *otherwise);
 }
 
 // ODBC opens a connection in autocommit, though a data source may say otherwise. Asking is
@@ -267,6 +313,9 @@ void Connection::turnAutocommitOn()
 
 qint64 Connection::execute(const QString &statement, const std::optional<EffectCheck> &check)
 {
+    // A stop sent from another session hits whatever the session runs when it arrives: the
+    // next statement waits until it has.
+    { const std::lock_guard stopped(m_stopInFlight); }
     m_warnings.clear();
     {
         const std::lock_guard lock(m_cancelMutex);
@@ -301,15 +350,18 @@ qint64 Connection::execute(const QString &statement, const std::optional<EffectC
     return outcome.rowsAffected;
 }
 
-// The statement reached the database and the connection went before its answer came: only
-// a new connection can tell whether it took effect, and only where check says how to look.
+// The statement reached the database and the connection went before its answer came: the
+// database may still be running it in the session that sent it. Only once that session has
+// ended can a new connection tell whether it took effect, and only where check says how to look.
 Connection::Outcome Connection::afterLostAnswer(const QString &statement, const Outcome &lost,
                                                 const std::optional<EffectCheck> &check)
 {
     Outcome unknown = lost;
     const QString said = lost.error.message();
     const QString sqlState = lost.error.sqlState();
-    if (!check) {
+    const std::optional<qint64> session = m_sessionId;
+    const SessionRules rules = m_rules;
+    if (!session || rules.sessionRunning.isEmpty()) {
         unknown.error
             = Error(QCoreApplication::translate("OdbcConnection",
                                                 "The connection to the database was lost after the statement was sent, "
@@ -319,19 +371,75 @@ Connection::Outcome Connection::afterLostAnswer(const QString &statement, const 
                     sqlState);
         return unknown;
     }
+    const std::chrono::milliseconds bound = m_loginTimeout.count() > 0 ? m_loginTimeout : unboundedLoginWait;
+    if (m_waitNotice)
+        m_waitNotice(QCoreApplication::translate("OdbcConnection", "the statement sent before the connection was lost"));
+    SessionWait wait;
+    try {
+        wait = awaitSessionEnd(*this, rules, *session, bound, [this] { return cancelRequested(); },
+                               [this, &rules, session] {
+                                   if (!rules.stopSession.isEmpty())
+                                       stopFromAnotherSession(m_connectionString, m_loginTimeout, rules.stopSession,
+                                                              *session);
+                               });
+    } catch (const Error &error) {
+        close();
+        unknown.error = unaskable(error, said, m_connectionString);
+        return unknown;
+    }
+    if (!wait.ended) {
+        const qint64 seconds = (wait.waited.count() + 500) / 1000;
+        unknown.error
+            = check ? Error(QCoreApplication::translate(
+                                "OdbcConnection",
+                                "The connection to the database was lost after the statement was sent, and the "
+                                "database still runs it in session %1 after %2 s: it may yet be stored, and it was not "
+                                "sent again. It goes on until it ends or the database stops it; once the database no "
+                                "longer shows session %1 running a statement, look whether %3. The driver said: %4")
+                                .arg(*session)
+                                .arg(seconds)
+                                .arg(check->stored, said),
+                            sqlState)
+                    : Error(QCoreApplication::translate(
+                                "OdbcConnection",
+                                "The connection to the database was lost after the statement was sent, and the "
+                                "database still runs it in session %1 after %2 s: it may yet take effect, and it was "
+                                "not sent again. It goes on until it ends or the database stops it; once the database "
+                                "no longer shows session %1 running a statement, look in the database for what it "
+                                "would have changed. "
+                                "The driver said: %3")
+                                .arg(*session)
+                                .arg(seconds)
+                                .arg(said),
+                            sqlState);
+        return unknown;
+    }
+    return afterSessionEnded(statement, lost, check);
+}
+
+// The lost statement is over: stored or undone, whatever the new connection now sees is final.
+Connection::Outcome Connection::afterSessionEnded(const QString &statement, const Outcome &lost,
+                                                  const std::optional<EffectCheck> &check)
+{
+    Outcome unknown = lost;
+    const QString said = lost.error.message();
+    const QString sqlState = lost.error.sqlState();
+    if (!check) {
+        unknown.error = Error(
+            QCoreApplication::translate("OdbcConnection",
+                                        "The connection to the database was lost after the statement was sent, so it "
+                                        "may have run; the session that ran it has ended, so the database now shows "
+                                        "what it changed: look there before sending it again. The driver said: %1")
+                .arg(said),
+            sqlState);
+        return unknown;
+    }
     qint64 found = 0;
     try {
         found = query(check->query).value(0).value(0).toLongLong();
     } catch (const Error &error) {
         close();
-        // The database's refusal first and whole: it is what the user must act on.
-        unknown.error
-            = Error(QCoreApplication::translate("OdbcConnection",
-                                                "%1. The connection before it was lost with the statement on its way, "
-                                                "so the statement may have run: look in the database before sending it "
-                                                "again. The driver said then: %2")
-                        .arg(withoutSecrets(error.message(), m_connectionString), said),
-                    error.sqlState());
+        unknown.error = unaskable(error, said, m_connectionString);
         return unknown;
     }
     if (found > 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "odbcerror.h"
+#include "sessionrules.h"
 #include "statementtext.h"
 
 #include <QString>
@@ -10,6 +11,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -54,10 +56,12 @@ public:
     // Runs statement once and returns the rows it affected; throws odbc::Error with the
     // database's message. A connection that turns out to be gone (the server restarted, the
     // database file moved or unlinked) is opened afresh, and the statement run once more
-    // only where it certainly took no effect: it never reached the database, or check,
-    // asked on the new connection, finds nothing of it. Without a check, a statement whose
-    // answer was lost is not run again, and the error says that it may have run. After a
-    // failure on a database file the connection is closed: the next statement opens it again.
+    // only where it certainly took no effect: it never reached the database, or the session
+    // that ran it has ended (the layer waits for that, up to the login timeout) and check,
+    // asked on the new connection, finds nothing of it. Where that session still runs, its
+    // database cannot be asked, or there is no check, a statement whose answer was lost is
+    // not run again, and the error says what is known of it. After a failure on a database
+    // file the connection is closed: the next statement opens it again.
     qint64 execute(const QString &statement, const std::optional<EffectCheck> &check = std::nullopt);
     // What the database said beside success about the last statement that execute() ran,
     // each thing in its words, passwords masked; empty for a plain success.
@@ -78,9 +82,14 @@ public:
     // (SQL_DBMS_VER, SQL_DRIVER_NAME, ...); empty where it tells nothing or none is open.
     QString info(SQLUSMALLINT infoType) const;
 
+    // Told, from the thread of execute(), what a statement waits for once it waits for more
+    // than its own answer: a lost connection's session.
+    void setWaitNotice(std::function<void(const QString &waitingFor)> notice) { m_waitNotice = std::move(notice); }
+
     // From any thread, while open() or execute() runs on another: a running statement is
-    // cancelled through the driver (SQLCancel), which the database undoes as a whole; an
-    // opening still under way is given up. The call then fails with the database's message,
+    // cancelled, which the database undoes as a whole: through the driver (SQLCancel), or
+    // where that does not interrupt it, from another connection as the database's own
+    // client does; an opening still under way is given up. The call then fails with the database's message,
     // or ours where no statement ran. A statement that ran to its end before the cancel
     // reached it is stored, and a warning says so. May wait for the driver to send
     // the cancel request, so not from a thread that must not block.
@@ -98,6 +107,7 @@ private:
     Outcome runOnce(const QString &statement);
     Outcome runText(const QString &text, Warnings warnings);
     Outcome afterLostAnswer(const QString &statement, const Outcome &lost, const std::optional<EffectCheck> &check);
+    Outcome afterSessionEnded(const QString &statement, const Outcome &lost, const std::optional<EffectCheck> &check);
     Error failure(SQLSMALLINT handleType, SQLHANDLE handle) const;
     // Throws failure(handleType, handle) where result is not a success.
     void check(SQLRETURN result, SQLSMALLINT handleType, SQLHANDLE handle) const;
@@ -112,7 +122,9 @@ private:
     TextPath m_path = TextPath::Wide;
     bool m_askForWarnings = false;
     bool m_askWithinStatement = false;
+    SessionRules m_rules;
     QStringList m_warnings;
+    std::function<void(const QString &)> m_waitNotice;
     struct FileIdentity
     {
         QString path;
@@ -126,6 +138,10 @@ private:
     std::mutex m_cancelMutex;
     bool m_cancelRequested = false;
     SQLHSTMT m_running = nullptr;
+    // Held while a stop is sent from another session.
+    std::mutex m_stopInFlight;
+    // The id the database knows the open connection's session by, where it can be asked.
+    std::optional<qint64> m_sessionId;
     std::shared_ptr<class ConnectAttempt> m_opening;
 };
 

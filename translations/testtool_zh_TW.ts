@@ -565,6 +565,22 @@
         <source>The statement was stored, but the database&apos;s warnings about it could not be read: %1</source>
         <translation>陳述式已存入，但無法讀取資料庫對它的警告：%1</translation>
     </message>
+    <message>
+        <source>the statement sent before the connection was lost</source>
+        <translation>連線中斷前送出的陳述式</translation>
+    </message>
+    <message>
+        <source>The connection to the database was lost after the statement was sent, and the database still runs it in session %1 after %2 s: it may yet be stored, and it was not sent again. It goes on until it ends or the database stops it; once the database no longer shows session %1 running a statement, look whether %3. The driver said: %4</source>
+        <translation>陳述式送出後與資料庫的連線中斷，而 %2 秒後資料庫仍在工作階段 %1 中執行它：它仍可能被存入，因此沒有再次送出。它會持續到執行完畢或被資料庫停止為止；等資料庫不再顯示工作階段 %1 正在執行陳述式時，請查看是否 %3。驅動程式的訊息：%4</translation>
+    </message>
+    <message>
+        <source>The connection to the database was lost after the statement was sent, and the database still runs it in session %1 after %2 s: it may yet take effect, and it was not sent again. It goes on until it ends or the database stops it; once the database no longer shows session %1 running a statement, look in the database for what it would have changed. The driver said: %3</source>
+        <translation>陳述式送出後與資料庫的連線中斷，而 %2 秒後資料庫仍在工作階段 %1 中執行它：它仍可能生效，因此沒有再次送出。它會持續到執行完畢或被資料庫停止為止；等資料庫不再顯示工作階段 %1 正在執行陳述式時，請到資料庫查看它會變更的內容。驅動程式的訊息：%3</translation>
+    </message>
+    <message>
+        <source>The connection to the database was lost after the statement was sent, so it may have run; the session that ran it has ended, so the database now shows what it changed: look there before sending it again. The driver said: %1</source>
+        <translation>陳述式送出後與資料庫的連線中斷，因此它可能已執行；執行它的工作階段已經結束，所以資料庫現在呈現的就是它所做的變更：再次送出前請先到資料庫查看。驅動程式的訊息：%1</translation>
+    </message>
 </context>
 <context>
     <name>ProgramErrors</name>

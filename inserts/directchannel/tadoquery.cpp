@@ -111,6 +111,13 @@ std::function<void()> TADOQuery::canceller() const
     return [connection = m_connection] { connection->cancel(); };
 }
 
+std::function<void(std::function<void(const QString &)>)> TADOQuery::waitNoticeSetter() const
+{
+    return [connection = m_connection](std::function<void(const QString &)> notice) {
+        connection->setWaitNotice(std::move(notice));
+    };
+}
+
 void TADOQuery::dropConnection()
 {
     m_connection = std::make_shared<odbc::Connection>();

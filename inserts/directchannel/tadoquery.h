@@ -50,6 +50,9 @@ public:
     // From any thread, while a prepared execution runs: stops it (odbc::Connection::cancel).
     // May block while the driver sends the cancel request.
     std::function<void()> canceller() const;
+    // Sets, for the statements of the present connection, what is told what a statement waits
+    // for once it waits for more than its answer (odbc::Connection::setWaitNotice).
+    std::function<void(std::function<void(const QString &)>)> waitNoticeSetter() const;
     // Leaves the connection to an execution that was stopped waiting for: it is closed when
     // that ends, and the next execution opens one of its own.
     void dropConnection();

@@ -397,6 +397,7 @@ void tst_AppServerChannel::lostAnswerNeverDoublesARow()
     QFETCH(QString, kind);
     QFETCH(HoldingProxy::Cut, cut);
     QFETCH(bool, composed);
+    QFETCH(bool, slow);
     QFETCH(QString, words);
     QFETCH(int, rows);
     TestDatabase db(kind);
@@ -407,6 +408,8 @@ void tst_AppServerChannel::lostAnswerNeverDoublesARow()
     QVERIFY(server.configure(relayed.connectionString));
     Channel channel(server.identity());
     CHECK_SUCCEEDS(channel.execute(insertPart(QStringLiteral("P0000"))));
+    if (slow)
+        QCOMPARE(slowInserts(db), QString());
 
     relayed.relay->cutNextRequest(cut);
     const std::optional<QString> error =

@@ -351,6 +351,7 @@ void tst_DirectChannel::lostAnswerNeverDoublesARow()
     QFETCH(QString, kind);
     QFETCH(HoldingProxy::Cut, cut);
     QFETCH(bool, composed);
+    QFETCH(bool, slow);
     QFETCH(QString, words);
     QFETCH(int, rows);
     TestDatabase db(kind);
@@ -361,6 +362,8 @@ void tst_DirectChannel::lostAnswerNeverDoublesARow()
     TADOQuery query;
     query.ConnectionString = relayed.connectionString;
     QCOMPARE(execute(query, insertStatement(QStringLiteral("P0000"))), QString());
+    if (slow)
+        QCOMPARE(slowInserts(db), QString());
 
     relay.cutNextRequest(cut);
     const QString statement = composed ? insertStatement(QStringLiteral("P0001")) : freeInsertOfP0001(db);

@@ -68,6 +68,11 @@ void HoldingProxy::run()
                 }
                 pairs[i].cutAtAnswer = pairs[i].cutAtAnswer || cut == Cut::AfterTheAnswer;
                 closed = closed || n <= 0 || ::send(to, buffer, std::size_t(n), MSG_NOSIGNAL) != n;
+                if (cut == Cut::WhileRunning && !closed) {
+                    ++m_cuts;
+                    closed = true;
+                    break;
+                }
             }
             if (closed)
                 ::close(pairs[i].client), ::close(pairs[i].server);

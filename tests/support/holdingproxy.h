@@ -19,6 +19,9 @@ public:
         BeforeTheRequest,
         // The request reaches the server; its answer is dropped.
         AfterTheAnswer,
+        // The request reaches the server, and the connection ends at once, while the
+        // server is still at it.
+        WhileRunning,
     };
 
     explicit HoldingProxy(quint16 targetPort);

@@ -10,20 +10,47 @@ void addLostAnswerRows()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<HoldingProxy::Cut>("cut");
     QTest::addColumn<bool>("composed");
+    QTest::addColumn<bool>("slow");
     QTest::addColumn<QString>("words");
     QTest::addColumn<int>("rows");
 
     const QString mayHaveRun = QStringLiteral("so it may have run");
     const QString found = QStringLiteral("TEST_P holds part number 'P0001'");
+    const QString ended = QStringLiteral("the session that ran it has ended");
     for (const char *kind : {"postgresql", "mariadb"}) {
         const QString name = QString::fromLatin1(kind);
         // The TEST_P insert is looked for on a new connection by its part number.
-        QTest::addRow("%s-insert-request-lost", kind) << name << HoldingProxy::Cut::BeforeTheRequest << true << QString() << 1;
-        QTest::addRow("%s-insert-answer-lost", kind) << name << HoldingProxy::Cut::AfterTheAnswer << true << found << 1;
+        QTest::addRow("%s-insert-request-lost", kind) << name << HoldingProxy::Cut::BeforeTheRequest << true << false << QString() << 1;
+        QTest::addRow("%s-insert-answer-lost", kind) << name << HoldingProxy::Cut::AfterTheAnswer << true << false << found << 1;
         // Any other statement cannot be looked for: the box says so, and it is not sent again.
-        QTest::addRow("%s-free-request-lost", kind) << name << HoldingProxy::Cut::BeforeTheRequest << false << mayHaveRun << 0;
-        QTest::addRow("%s-free-answer-lost", kind) << name << HoldingProxy::Cut::AfterTheAnswer << false << mayHaveRun << 1;
+        QTest::addRow("%s-free-request-lost", kind) << name << HoldingProxy::Cut::BeforeTheRequest << false << false << mayHaveRun << 0;
+        QTest::addRow("%s-free-answer-lost", kind) << name << HoldingProxy::Cut::AfterTheAnswer << false << false << mayHaveRun << 1;
+        // The database goes on with the statement after the reset and stores the row: counted
+        // before it has, the row would be missed and the insert sent again, to be refused as
+        // a duplicate of the click's own row.
+        QTest::addRow("%s-insert-reset-while-running", kind) << name << HoldingProxy::Cut::WhileRunning << true << true << found << 1;
+        QTest::addRow("%s-free-reset-while-running", kind) << name << HoldingProxy::Cut::WhileRunning << false << true << ended << 1;
     }
+}
+
+QString slowInserts(const TestDatabase &db, double seconds)
+{
+    const QString table = db.table(QStringLiteral("TEST_P"));
+    QStringList statements;
+    if (db.connectionString().contains(QLatin1String("MariaDB"), Qt::CaseInsensitive))
+        statements << QStringLiteral("create trigger slow_insert before insert on %1 for each row set @slept = sleep(%2)")
+                          .arg(table)
+                          .arg(seconds);
+    else
+        statements << QStringLiteral("create function slow_insert() returns trigger language plpgsql as "
+                                     "$$ begin perform pg_sleep(%1); return new; end $$")
+                          .arg(seconds)
+                   << QStringLiteral("create trigger slow_insert before insert on %1 for each row execute function slow_insert()")
+                          .arg(table);
+    for (const QString &statement : std::as_const(statements))
+        if (const QString error = db.exec(statement); !error.isEmpty())
+            return error;
+    return {};
 }
 
 QString freeInsertOfP0001(const TestDatabase &db)

@@ -2,6 +2,7 @@
 #include "errorbox.h"
 #include "errordisplay.h"
 #include "lockedsqlite.h"
+#include "lostanswers.h"
 #include "responsivenessprobe.h"
 #include "silentlistener.h"
 #include "testdatabase.h"
@@ -30,7 +31,9 @@ private slots:
     void cleanup();
     void aLockedEmbeddedDatabaseAnswersWithinItsBusyTimeout();
     void aSilentServerEndsAtTheLoginTimeout();
+    void aSlowStatementStoppedIsCancelledByTheDatabase_data();
     void aSlowStatementStoppedIsCancelledByTheDatabase();
+    void aStatementStillRunningAfterAResetIsWaitedFor();
     void aSlowStatementLeftToFinishIsStoredOnce();
     void closingDuringAWaitClosesAtOnce();
 
@@ -100,18 +103,6 @@ QStringList partNumbersIn(const QString &sqliteFile)
     return numbers;
 }
 
-// A trigger that makes every insert into TEST_P wait seconds before it is done.
-QString slowInserts(const TestDatabase &db, int seconds)
-{
-    const QString function =
-        QStringLiteral("create function slow_insert() returns trigger as $$ begin perform pg_sleep(%1); return new; "
-                       "end $$ language plpgsql")
-            .arg(seconds);
-    if (QString error = db.exec(function); !error.isEmpty())
-        return error;
-    return db.exec(QStringLiteral("create trigger slow before insert on TEST_P for each row execute function slow_insert()"));
-}
-
 } // namespace
 
 void tst_WindowWaits::init()
@@ -167,9 +158,24 @@ void tst_WindowWaits::aSilentServerEndsAtTheLoginTimeout()
     QVERIFY(!form->ADOQuery1.connectionOpen());
 }
 
+void tst_WindowWaits::aSlowStatementStoppedIsCancelledByTheDatabase_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("interruption");
+    QTest::addColumn<QString>("dropTrigger");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql") << QStringLiteral("canceling statement due to user request")
+                                << QStringLiteral("drop trigger slow_insert on TEST_P");
+    // Its driver's SQLCancel lets the statement run on.
+    QTest::newRow("mariadb") << QStringLiteral("mariadb") << QStringLiteral("Query execution was interrupted")
+                             << QStringLiteral("drop trigger slow_insert");
+}
+
 void tst_WindowWaits::aSlowStatementStoppedIsCancelledByTheDatabase()
 {
-    TestDatabase db(QStringLiteral("postgresql"));
+    QFETCH(QString, kind);
+    QFETCH(QString, interruption);
+    QFETCH(QString, dropTrigger);
+    TestDatabase db(kind);
     QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
     QCOMPARE(slowInserts(db, 60), QString());
     form->ADOQuery1.ConnectionString = db.connectionString();
@@ -178,13 +184,38 @@ void tst_WindowWaits::aSlowStatementStoppedIsCancelledByTheDatabase()
         QTimer::singleShot(500, stop, [stop] { QTest::mouseClick(stop, Qt::LeftButton); });
     });
     QVERIFY2(click.responsiveness.isEmpty(), qPrintable(click.responsiveness));
-    QVERIFY2(click.box.text.contains(QLatin1String("canceling statement due to user request")), qPrintable(click.box.text));
+    QVERIFY2(click.box.text.contains(interruption), qPrintable(click.box.text));
     QCOMPARE(db.partNumbers(), QStringList());
     // The connection serves the next click.
-    QCOMPARE(db.exec(QStringLiteral("drop trigger slow on TEST_P")), QString());
+    QCOMPARE(db.exec(dropTrigger), QString());
     const Click next = clickAndWatch(form, form->Button2);
     QVERIFY2(!next.box.shown, qPrintable(next.box.text));
     QCOMPARE(db.partNumbers(), QStringList{form->Edit1->text()});
+}
+
+// The connection is reset while the database is still at the insert: the dialog says what
+// it now waits for, and the box tells that the row is there, stored once.
+void tst_WindowWaits::aStatementStillRunningAfterAResetIsWaitedFor()
+{
+    TestDatabase db(QStringLiteral("postgresql"));
+    QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
+    const RelayedDatabase relayed = relayTo(db);
+    QVERIFY2(relayed.error.isEmpty(), qPrintable(relayed.error));
+    form->ADOQuery1.ConnectionString = relayed.connectionString;
+    form->Edit1->setText(QStringLiteral("P0000"));
+    const Click first = clickAndWatch(form, form->Button2);
+    QVERIFY2(!first.box.shown, qPrintable(first.box.text));
+    QCOMPARE(slowInserts(db, 2), QString());
+
+    relayed.relay->cutNextRequest(HoldingProxy::Cut::WhileRunning);
+    form->Edit1->setText(QStringLiteral("P0001"));
+    const Click click = clickAndWatch(form, form->Button2);
+    QCOMPARE(relayed.relay->cuts(), 1);
+    QVERIFY2(click.responsiveness.isEmpty(), qPrintable(click.responsiveness));
+    QVERIFY2(click.dialogText.startsWith(QLatin1String("Waiting for the statement sent before the connection was lost: ")),
+             qPrintable(click.dialogText));
+    QVERIFY2(click.box.text.contains(QLatin1String("TEST_P holds part number 'P0001'")), qPrintable(click.box.text));
+    QCOMPARE(db.partNumbers(), (QStringList{QStringLiteral("P0000"), QStringLiteral("P0001")}));
 }
 
 // No timeout of ours: a slow statement is never reported as failed while it commits.
