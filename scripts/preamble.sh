@@ -4,6 +4,12 @@
 # Strict mode, the tree's top, the build directory (build/, or $TESTTOOL_BUILD_DIR) and the
 # prefix that runs a command as root.
 set -euo pipefail
+# The system tools the scripts call (runuser, localedef, ip, sshd, mariadbd) live in sbin,
+# which a plain user's PATH, sudo -E and su without - leave out.
+for dir in /usr/local/sbin /usr/sbin /sbin; do
+    case :$PATH: in *:$dir:*) ;; *) PATH=$PATH:$dir ;; esac
+done
+export PATH
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TESTTOOL_BUILD_DIR:-$top/build}
 sudo=()

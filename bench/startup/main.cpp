@@ -1,6 +1,6 @@
 // bench_startup [ROUNDS]: launch to window first shown, and peak memory, of testtool
 // against a minimal Qt Widgets program, both launched ROUNDS times (default 30), taking
-// turns, on the X display of $DISPLAY (bench/run provides one with xvfb-run).
+// turns, on the X display of $DISPLAY (bench/run provides one with tests/support/with-xvfb).
 #include "launch.h"
 #include "mapwatcher.h"
 

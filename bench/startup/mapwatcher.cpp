@@ -25,7 +25,7 @@ MapWatcher::MapWatcher()
     int screenNumber = 0;
     m_connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(m_connection)) {
-        std::fprintf(stderr, "bench_startup: no X display (run under xvfb-run)\n");
+        std::fprintf(stderr, "bench_startup: no X display (run under tests/support/with-xvfb)\n");
         std::exit(2);
     }
     xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection));

@@ -5,7 +5,7 @@ in English and in Traditional Chinese, and the icon it shows. Each box the windo
 error box, and the box after "Stop waiting") must be an alert that is announced as it opens,
 whose description and text are its message.
 
-    dbus-run-session -- accessibletree.py TESTTOOL-EXECUTABLE
+    tests/support/with-xvfb dbus-run-session -- accessibletree.py TESTTOOL-EXECUTABLE
 """
 
 import contextlib
@@ -95,23 +95,6 @@ def text_of(node):
     return text.getText(0, text.characterCount)
 
 
-class Display:
-    """Xvfb on a free display number, reached through its Unix socket only."""
-
-    def __init__(self):
-        read, write = os.pipe()
-        self.server = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-nolisten', 'tcp',
-                                        '-screen', '0', '1280x1024x24'], pass_fds=[write],
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as numbers:
-            self.name = ':' + numbers.readline().strip()
-
-    def close(self):
-        self.server.terminate()
-        self.server.wait(10)
-
-
 class SilentDatabase:
     """A loopback port that takes connections and never answers: a statement's wait never ends."""
 
@@ -166,9 +149,7 @@ class Session:
         self.cleanups.close()
 
     def start(self):
-        display = Display()
-        self.cleanups.callback(display.close)
-        self.display = display.name
+        self.display = os.environ['DISPLAY']
         self.watch = AlertWatch()
         self.cleanups.callback(self.watch.close)
         home = self.cleanups.enter_context(tempfile.TemporaryDirectory())
@@ -180,7 +161,7 @@ class Session:
         environment = {k: v for k, v in os.environ.items()
                        if k not in ('QT_QPA_PLATFORM', 'LANGUAGE', 'LC_ALL', 'LC_MESSAGES',
                                     'TESTTOOL_SETUP_REFUSAL')}
-        environment.update(DISPLAY=display.name, LANG=LANGUAGES[self.language],
+        environment.update(DISPLAY=self.display, LANG=LANGUAGES[self.language],
                            QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1',
                            XDG_CONFIG_HOME=os.path.dirname(config),
                            XDG_CONFIG_DIRS=os.path.join(home, 'no-system-config'),

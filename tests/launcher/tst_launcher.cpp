@@ -1,5 +1,6 @@
 #include "errordisplay.h"
 #include "tform1.h"
+#include "testprocess.h"
 #include "virtualdisplay.h"
 #include "windowtestmain.h"
 
@@ -147,21 +148,18 @@ void tst_Launcher::opensTheWindowWhateverTheSetUpRefused()
             environment.remove(QLatin1String(name));
         environment.insert(QStringLiteral("LANG"), language);
     }
-    QProcess launcher;
+    // The script runs the window under dbus-run-session: the window ends with its group.
+    TestProcess launcher;
     launcher.setProcessEnvironment(environment);
     launcher.start(QStringLiteral(TESTTOOL_START_SCRIPT), {});
     QVERIFY(launcher.waitForStarted(10000));
-    const auto stop = qScopeGuard([&launcher] {
-        launcher.kill();
-        launcher.waitForFinished(10000);
-    });
+    const auto stop = qScopeGuard([&launcher] { launcher.endGroup(0); });
     const QString window = display.waitForNewWindow(windowClass, {}, 60000);
     if (window.isEmpty()) {
         QFile command(QStringLiteral("/proc/%1/comm").arg(launcher.processId()));
         const QString running = command.open(QIODevice::ReadOnly) ? QString::fromUtf8(command.readAll()).trimmed()
                                                                   : QStringLiteral("nothing");
-        launcher.kill();
-        launcher.waitForFinished(10000);
+        launcher.endGroup(0);
         QFAIL(qPrintable(QStringLiteral("no window; running %1; testtool-start said: %2\n%3")
                              .arg(running, QString::fromLocal8Bit(launcher.readAllStandardError()),
                                   display.windowTree())));
@@ -183,8 +181,7 @@ void tst_Launcher::opensTheWindowWhateverTheSetUpRefused()
         QVERIFY(!text.contains(QLatin1String("secret")));
     }
     QCOMPARE(launcher.state(), QProcess::Running);
-    launcher.kill();
-    launcher.waitForFinished(10000);
+    launcher.endGroup(0);
     const QString launcherOutput = QString::fromUtf8(launcher.readAllStandardError());
     QVERIFY2(launcherSays.isEmpty() ? launcherOutput.isEmpty() : launcherOutput.contains(launcherSays),
              qPrintable(launcherOutput));

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "xvfbdisplay.h"
+
 #include <QPoint>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
-// An X display of the test's own (Xvfb, no TCP), and what a user does on it: find a
+// An X display of the test's own (XvfbDisplay), and what a user does on it: find a
 // program's windows, click, type, read the selection.
 class VirtualDisplay
 {
 public:
     VirtualDisplay();
-    ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay &) = delete;
     VirtualDisplay &operator=(const VirtualDisplay &) = delete;
 
@@ -33,9 +33,8 @@ public:
     QString primarySelection() const;
 
 private:
-    void stop();
     QString run(const QString &program, const QStringList &arguments) const;
 
-    QProcess m_server;
+    XvfbDisplay m_server;
     QString m_name;
 };

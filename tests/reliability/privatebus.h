@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testprocess.h"
+
 #include <QProcess>
 #include <QString>
 
@@ -26,5 +28,5 @@ public:
 
 private:
     QString m_address;
-    QProcess m_daemon;
+    TestProcess m_daemon;
 };

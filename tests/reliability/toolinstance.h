@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testprocess.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -39,5 +41,5 @@ public:
     QString errorString() const { return m_process.errorString(); }
 
 private:
-    QProcess m_process;
+    TestProcess m_process;
 };

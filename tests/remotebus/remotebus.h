@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testprocess.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -42,7 +44,7 @@ private:
     Listen m_listen;
     QTemporaryDir m_dir;
     QString m_address;
-    QProcess m_daemon;
+    TestProcess m_daemon;
 };
 
 // Kills the bus's server from a thread of its own while it runs a statement: the test's

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testprocess.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -38,7 +40,7 @@ private:
     QTemporaryDir m_dir;
     QString m_runtimeDir;
     quint16 m_port = 0;
-    QProcess m_sshd;
+    TestProcess m_sshd;
 };
 
 // A loopback port that nothing listens on.

@@ -1,6 +1,6 @@
 #include "appserversettings.h"
 #include "busaddress.h"
-#include "processes.h"
+#include "testprocess.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,7 +54,9 @@ void tst_StartRemote::startsALocalBusOnlyForTheSessionBus()
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
 
-    QProcess start;
+    // Its own process group: what dbus-run-session starts after the kill below began is in
+    // it too, where a walk of the children taken before would miss it.
+    TestProcess start;
     start.setProcessEnvironment(environment);
     // Not forwarded: a window that outlives the kill below must not hold CTest's output open.
     start.setProcessChannelMode(QProcess::MergedChannels);
@@ -64,8 +66,7 @@ void tst_StartRemote::startsALocalBusOnlyForTheSessionBus()
     QVERIFY(QTest::qWaitFor(
         [&] { return start.state() != QProcess::Running || commandName(start.processId()) == runs; }, 60000));
     const bool ran = start.state() == QProcess::Running;
-    processes::killTree(int(start.processId()));
-    start.waitForFinished(30000);
+    start.endGroup(0);
     QVERIFY(ran);
 
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));

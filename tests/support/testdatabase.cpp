@@ -121,9 +121,12 @@ TestDatabase::TestDatabase(const QString &kind) : m_kind(kind), m_readerName(uni
         }
         m_connectionString = QStringLiteral("Driver=SQLite3;Database=%1;").arg(m_dir.filePath(QStringLiteral("test.db")));
     } else if (onPostgres(kind) || onMariaDb(kind)) {
-        if (env(onPostgres(kind) ? "TESTTOOL_PG_PORT" : "TESTTOOL_MARIADB_PORT").isEmpty()) {
-            m_error = QStringLiteral("no %1 server: run the suite with scripts/run-tests")
-                          .arg(onPostgres(kind) ? "PostgreSQL" : "MariaDB");
+        const char *portVariable = onPostgres(kind) ? "TESTTOOL_PG_PORT" : "TESTTOOL_MARIADB_PORT";
+        if (env(portVariable).isEmpty()) {
+            // scripts/with-test-services sets it once the server runs, and stops where it did not.
+            m_error = QStringLiteral("no %1 server: %2 is not set; run the test under scripts/with-test-services, "
+                                     "which starts the server or prints its log")
+                          .arg(onPostgres(kind) ? "PostgreSQL" : "MariaDB", QLatin1String(portVariable));
             return;
         }
         createServerDatabase();

@@ -1,33 +1,33 @@
 #include "xvfbdisplay.h"
 
+XvfbDisplay::XvfbDisplay(const QString &serverOptions) : m_serverOptions(serverOptions) {}
+
 XvfbDisplay::~XvfbDisplay()
 {
-    if (m_server.state() == QProcess::NotRunning)
-        return;
-    m_server.terminate();
-    if (!m_server.waitForFinished(10000)) {
-        m_server.kill();
+    // The script ends its server once its input closes.
+    if (m_server.state() != QProcess::NotRunning) {
+        m_server.closeWriteChannel();
         m_server.waitForFinished(10000);
     }
 }
 
 bool XvfbDisplay::start(QString *error)
 {
-    // -displayfd: the server picks a free display and writes its number once it listens.
+    QStringList arguments;
+    if (!m_serverOptions.isEmpty())
+        arguments << QStringLiteral("-s") << m_serverOptions;
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                            QStringLiteral("1280x1024x24")});
+    m_server.start(QStringLiteral(TESTTOOL_WITH_XVFB), arguments);
     if (!m_server.waitForStarted(10000)) {
-        *error = QStringLiteral("Xvfb did not start: ") + m_server.errorString();
+        *error = QStringLiteral("with-xvfb did not start: ") + m_server.errorString();
         return false;
     }
     while (!m_server.canReadLine()) {
-        if (!m_server.waitForReadyRead(30000)) {
-            *error = QStringLiteral("Xvfb named no display: ") + m_server.errorString();
+        if (!m_server.waitForReadyRead(90000)) {
+            *error = QStringLiteral("with-xvfb named no display (its messages are above)");
             return false;
         }
     }
-    m_display = QLatin1Char(':') + QString::fromLatin1(m_server.readLine()).trimmed();
+    m_display = QString::fromLatin1(m_server.readLine()).trimmed();
     return true;
 }

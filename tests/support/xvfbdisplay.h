@@ -1,14 +1,16 @@
 #pragma once
 
-#include <QProcess>
+#include "testprocess.h"
+
 #include <QString>
 
-// A real X server of the test's own (Xvfb), on a display number it picks itself, reached
-// through its Unix socket only. Ended with the object.
+// A real X server of the test's own, started as tests/support/with-xvfb starts every one of
+// the tree's: no TCP, a display number of its own, never reset. Ended with the object.
 class XvfbDisplay
 {
 public:
-    XvfbDisplay() = default;
+    // serverOptions: Xvfb's, such as "-screen 0 1024x768x24 -dpi 96"; empty for the default screen.
+    explicit XvfbDisplay(const QString &serverOptions = {});
     ~XvfbDisplay();
     XvfbDisplay(const XvfbDisplay &) = delete;
     XvfbDisplay &operator=(const XvfbDisplay &) = delete;
@@ -19,6 +21,7 @@ public:
     const QString &display() const { return m_display; }
 
 private:
-    QProcess m_server;
+    QString m_serverOptions;
+    TestProcess m_server;
     QString m_display;
 };

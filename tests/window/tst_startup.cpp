@@ -1,3 +1,4 @@
+#include "testprocess.h"
 #include "tform1.h"
 #include "windowtestmain.h"
 
@@ -26,7 +27,7 @@ void tst_Startup::closingTheWindowEndsTheLoopWithZero()
 
 void tst_Startup::startsWithoutASessionBus()
 {
-    QProcess program;
+    TestProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
