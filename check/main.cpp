@@ -6,6 +6,7 @@
 #include "checkpath.h"
 #include "checkstatements.h"
 #include "openmetrics.h"
+#include "ownchildren.h"
 #include "referenceserver.h"
 #include "settingsfile.h"
 #include "stopsignals.h"
@@ -150,8 +151,10 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "testtool-check: %s\n", failed.toLocal8Bit().constData());
     }
     // A channel given up may still be inside a driver or a bus call that does not return:
-    // the process ends without it.
-    if (abandonedChannels() > 0)
+    // the process ends without it, and without the programs its bus address started.
+    if (abandonedChannels() > 0) {
+        endOwnChildren();
         std::_Exit(status);
+    }
     return status;
 }
