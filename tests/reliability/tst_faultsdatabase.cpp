@@ -128,7 +128,13 @@ void tst_FaultsDatabase::databaseServerStoppedAtTheClick()
         QVERIFY2(box.startsWith(cause + QLatin1String(". ")), qPrintable(box));
         QVERIFY2(box.contains(QLatin1String("so the statement may have run")), qPrintable(box));
     } else {
-        QCOMPARE(box, withFullStop(cause));
+        // The driver's words, then the tool's: the path that failed and that nothing listens.
+        QVERIFY2(box.startsWith(withFullStop(cause) + QLatin1String("\n\nFailed: ")), qPrintable(box));
+        const QString path = channel == QLatin1String("direct")
+                                 ? QStringLiteral("the direct connection to the database")
+                                 : QStringLiteral("the application server's own connection to its database");
+        QVERIFY2(box.contains(path + QLatin1String(", at the layer: TCP connection.")), qPrintable(box));
+        QVERIFY2(box.contains(QLatin1String("Nothing listens on ")), qPrintable(box));
     }
 
     QVERIFY2(server.start(&error), qPrintable(error));
