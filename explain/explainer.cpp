@@ -394,6 +394,8 @@ bool openingState(const odbc::Error &error)
 
 odbc::Explanation explainOpening(const ConnectionPlace &place, const odbc::Error &error)
 {
+    if (error.stopped())
+        return {};
     const Path path(place);
     for (const auto &fault : {driverManagerFault(path, error), libraryFault(path, error)}) {
         if (fault)

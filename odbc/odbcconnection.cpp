@@ -248,9 +248,12 @@ void Connection::awaitConnected(SQLHDBC dbc)
     switch (ending) {
     case ConnectAttempt::Ending::Returned:
         break;
-    case ConnectAttempt::Ending::Abandoned:
-        throw Error(QCoreApplication::translate(
+    case ConnectAttempt::Ending::Abandoned: {
+        Error stopped(QCoreApplication::translate(
             "OdbcConnection", "Stopped waiting for the connection to the database to open; the attempt was given up"));
+        stopped.setStopped();
+        throw stopped;
+    }
     case ConnectAttempt::Ending::DeadlinePassed:
         throw Error(
             QCoreApplication::translate("OdbcConnection",

@@ -37,6 +37,9 @@ public:
     const char *what() const noexcept override { return m_utf8.constData(); }
     const Explanation &explanation() const noexcept { return m_explanation; }
     void setExplanation(Explanation explanation) { m_explanation = std::move(explanation); }
+    // Ended by the user's stop, not by the path: there is nothing to explain, and no time for it.
+    bool stopped() const noexcept { return m_stopped; }
+    void setStopped() noexcept { m_stopped = true; }
 
 private:
     QString m_message;
@@ -44,6 +47,7 @@ private:
     int m_nativeError = 0;
     QByteArray m_utf8;
     Explanation m_explanation;
+    bool m_stopped = false;
 };
 
 } // namespace odbc
