@@ -107,9 +107,12 @@ int main(int argc, char *argv[])
     AppServerObject server(&calls, &callers, {settings.maxStatementMB * megabyte, settings.maxInFlightMB * megabyte},
                            settingsRefusal);
     new AppServerAdaptor(&server);
-    const OnBusThread serverOnBusThread(&server, bus);
+    // Registered while still on this thread: registering polishes the adaptor's connector at
+    // once, which a move first would leave to a queued polish on the bus's thread, racing the
+    // registration's own.
     if (const QString error = registerObject(bus, &server); !error.isEmpty())
         return fail(error);
+    const OnBusThread serverOnBusThread(&server, bus);
     const QStringList names{busnames::forClassId(options.classId), busnames::forProgId(options.progId)};
     // Once the first name is ours, the bus hands over the calls that started the server, and
     // the second name's answer queues behind them: a statement of many megabytes can take
