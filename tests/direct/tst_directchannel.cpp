@@ -1,5 +1,6 @@
 #include "composition.h"
 #include "databasekinds.h"
+#include "directexecute.h"
 #include "freshreader.h"
 #include "lostanswers.h"
 #include "odbcerror.h"
@@ -48,19 +49,6 @@ const QString wrongPassword = QStringLiteral("Wr0ngPassw0rd");
 QString insertStatement(const QString &partNumber, const QString &partName = QStringLiteral("x"))
 {
     return composeDirectStatement(partNumber, partName);
-}
-
-// Runs statement the way Button2Click does; the error's message, or empty.
-QString execute(TADOQuery &query, const QString &statement)
-{
-    query.Close();
-    query.setSQLText(statement);
-    try {
-        query.ExecSQL();
-    } catch (const odbc::Error &error) {
-        return error.message();
-    }
-    return {};
 }
 
 // The bytes the database itself holds for one value, as hex, whatever the drivers decode.

@@ -1,4 +1,5 @@
 #include "composition.h"
+#include "directexecute.h"
 #include "freshreader.h"
 #include "lostanswers.h"
 #include "odbcerror.h"
@@ -29,19 +30,6 @@ private slots:
 };
 
 namespace {
-
-// Runs statement the way Button2Click does; the error's message, or empty.
-QString execute(TADOQuery &query, const QString &statement)
-{
-    query.Close();
-    query.setSQLText(statement);
-    try {
-        query.ExecSQL();
-    } catch (const odbc::Error &error) {
-        return error.message();
-    }
-    return {};
-}
 
 } // namespace
 
