@@ -118,9 +118,11 @@ int tst_RemoteBus::sshProcess()
 void tst_RemoteBus::clickInsertsIntoTheRemoteDatabaseOverOneSshConnection()
 {
     // On the local bus first: the row goes to the local server's embedded database, not the remote one.
+    // That database is the suite's and outlives this run, so the number is this run's own.
+    const QString local = QStringLiteral("L%1").arg(::getpid());
     QVERIFY(m_localServer->configure(QString()));
-    QCOMPARE(addPart(*m_form, QStringLiteral("L0001")), QString());
-    QVERIFY(partNumbersIn(localDatabase()).contains(QStringLiteral("L0001")));
+    QCOMPARE(addPart(*m_form, local), QString());
+    QVERIFY(partNumbersIn(localDatabase()).contains(local));
     QVERIFY(m_localServer->kill());
 
     // Set up as a user would, with the helper that writes the address.
