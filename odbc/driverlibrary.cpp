@@ -127,7 +127,8 @@ std::optional<bool> driverTakesWideText(const QString &connectionString)
     Dl_info owner{};
     const bool inDriver = wide && dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && dladdr(wide, &owner)
         && qstrcmp(owner.dli_fname, map->l_name) == 0;
-    dlclose(handle);
+    // Left loaded: the driver manager loads the same driver for the connection right after,
+    // which then finds it in place instead of mapping and relocating it and its libraries again.
     return inDriver;
 }
 
