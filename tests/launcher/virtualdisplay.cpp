@@ -29,7 +29,11 @@ QString VirtualDisplay::run(const QString &program, const QStringList &arguments
 
 QStringList VirtualDisplay::windows(const QString &resClass) const
 {
-    return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--class"), resClass})
+    // A window carries its class from its creation, some time before it is mapped; a click
+    // on it meanwhile falls through to the root window and is lost. Once viewable, the server
+    // queues its input for the program, however long the program takes to read it.
+    return run(QStringLiteral("xdotool"),
+               {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"), resClass})
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 

@@ -17,11 +17,12 @@ public:
 
     // ":N"; empty when the server did not start.
     const QString &name() const { return m_name; }
-    // The top-level windows of the X class resClass, oldest first.
+    // The top-level windows of the X class resClass that are viewable, and so take input,
+    // oldest first.
     QStringList windows(const QString &resClass) const;
-    // Waits for a window of resClass that is not one of known; empty after timeoutMs.
+    // Waits for a viewable window of resClass that is not one of known; empty after timeoutMs.
     QString waitForNewWindow(const QString &resClass, const QStringList &known, int timeoutMs) const;
-    // Waits until window of resClass is gone; false after timeoutMs.
+    // Waits until window of resClass is no longer viewable; false after timeoutMs.
     bool waitUntilGone(const QString &resClass, const QString &window, int timeoutMs) const;
     // Clicks the left button clicks times at point, in window's coordinates.
     void click(const QString &window, QPoint point, int clicks = 1) const;
