@@ -170,10 +170,8 @@ void tst_Launcher::opensTheWindowWhateverTheSetUpRefused()
         const QString box = display.waitForNewWindow(windowClass, {window}, 30000);
         QVERIFY2(!box.isEmpty(), "no error box opened");
         // A triple click selects a whole paragraph: the first, then the one below it if any.
-        display.click(box, textStart, 3);
-        QString text = display.primarySelection();
-        display.click(box, textStart + QPoint(0, lineSpacing), 3);
-        text += QLatin1Char('\n') + display.primarySelection();
+        QString text = display.selectParagraph(box, textStart);
+        text += QLatin1Char('\n') + display.selectParagraph(box, textStart + QPoint(0, lineSpacing));
         display.key(box, QStringLiteral("Return"));
         QVERIFY2(display.waitUntilGone(windowClass, box, 30000), "the error box did not close");
         for (const QString &part : boxSays)

@@ -1,6 +1,7 @@
 #include "virtualdisplay.h"
 
 #include <QDeadlineTimer>
+#include <QRandomGenerator>
 #include <QThread>
 
 VirtualDisplay::VirtualDisplay() : m_server(QStringLiteral("-screen 0 1024x768x24 -dpi 96"))
@@ -12,13 +13,15 @@ VirtualDisplay::VirtualDisplay() : m_server(QStringLiteral("-screen 0 1024x768x2
         qWarning("%s", qPrintable(error));
 }
 
-QString VirtualDisplay::run(const QString &program, const QStringList &arguments) const
+QString VirtualDisplay::run(const QString &program, const QStringList &arguments, const QByteArray &input) const
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), m_name);
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
     if (!process.waitForFinished(10000)) {
         process.kill();
         process.waitForFinished();
@@ -78,9 +81,25 @@ void VirtualDisplay::key(const QString &window, const QString &keys) const
                                     QStringLiteral("key"), keys});
 }
 
-QString VirtualDisplay::primarySelection() const
+QString VirtualDisplay::selectParagraph(const QString &window, QPoint point, int timeoutMs) const
 {
-    return run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("primary")});
+    // The clicks reach the program some time after xdotool returns: until it takes the
+    // selection over, a read would give the last box's text, or none. So the test owns the
+    // selection first, with a text no box shows, and waits for the program to take it.
+    const QString marker = QStringLiteral("selection not taken yet %1").arg(QRandomGenerator::global()->generate());
+    run(QStringLiteral("xclip"), {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("primary")},
+        marker.toUtf8());
+    click(window, point, 3);
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const QString text =
+            run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("primary")});
+        if (text != marker)
+            return text;
+        if (deadline.hasExpired())
+            return {};
+        QThread::msleep(50);
+    }
 }
 
 QString VirtualDisplay::windowTree() const

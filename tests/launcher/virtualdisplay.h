@@ -30,11 +30,12 @@ public:
     void key(const QString &window, const QString &keys) const;
     // Every window of the display, for a failure's message.
     QString windowTree() const;
-    // What the primary selection holds (the text last selected with the mouse).
-    QString primarySelection() const;
+    // Triple-clicks point in window, selecting its paragraph, and returns what the program
+    // put in the primary selection; empty when it took none within timeoutMs.
+    QString selectParagraph(const QString &window, QPoint point, int timeoutMs = 10000) const;
 
 private:
-    QString run(const QString &program, const QStringList &arguments) const;
+    QString run(const QString &program, const QStringList &arguments, const QByteArray &input = {}) const;
 
     XvfbDisplay m_server;
     QString m_name;
