@@ -24,7 +24,20 @@ struct Setting
 {
     QString value;
     QString where; // "Server= in [direct] ConnectionString in FILE"
+    QString key;
+    QString dataSource; // empty where the connection string itself sets it
+    QString file;       // the origin, or the data source's file
 };
+
+// Two settings to correct, their common place said once.
+QString eitherOf(const Setting &first, const Setting &second)
+{
+    if (first.dataSource != second.dataSource || first.file != second.file)
+        return Explain::tr("%1 or %2").arg(first.where, second.where);
+    if (first.dataSource.isEmpty())
+        return Explain::tr("%1= or %2= in %3").arg(first.key, second.key, first.file);
+    return Explain::tr("%1= or %2= of data source [%3] in %4").arg(first.key, second.key, first.dataSource, first.file);
+}
 
 class Path
 {
@@ -71,17 +84,19 @@ public:
         for (const QString &key : keys) {
             for (const odbc::Attribute &attribute : odbc::attributes(m_place.connectionString)) {
                 if (attribute.key.compare(key, Qt::CaseInsensitive) == 0)
-                    return {attribute.value, Explain::tr("%1= in %2").arg(attribute.key, origin())};
+                    return {attribute.value, Explain::tr("%1= in %2").arg(attribute.key, origin()), attribute.key, {},
+                            origin()};
             }
         }
         const QString file = dsnFile();
         for (const QString &key : keys) {
             if (const QString value = file.isEmpty() ? QString() : iniValue(file, m_dsn, key); !value.isNull())
-                return {value, Explain::tr("%1= of data source [%2] in %3").arg(key, m_dsn, file)};
+                return {value, Explain::tr("%1= of data source [%2] in %3").arg(key, m_dsn, file), key, m_dsn, file};
         }
         const QString first = keys.value(0);
-        return {{}, m_dsn.isEmpty() ? Explain::tr("%1= in %2").arg(first, origin())
-                                    : Explain::tr("%1= of data source [%2] in %3").arg(first, m_dsn, file)};
+        if (m_dsn.isEmpty())
+            return {{}, Explain::tr("%1= in %2").arg(first, origin()), first, {}, origin()};
+        return {{}, Explain::tr("%1= of data source [%2] in %3").arg(first, m_dsn, file), first, m_dsn, file};
     }
 
 private:
@@ -208,10 +223,10 @@ std::optional<odbc::Explanation> networkFault(const Path &path)
         return at(path, "name-lookup", Explain::tr("The host name \"%1\" does not resolve: correct %2.").arg(hostName, host.where));
     case NetworkProbe::Outcome::Refused:
         return at(path, "tcp",
-                  Explain::tr("Nothing listens on %1 port %2 (%3): start the database server there, or correct %4 or %5.")
+                  Explain::tr("Nothing listens on %1 port %2 (%3): start the database server there, or correct %4.")
                       .arg(hostName)
                       .arg(port)
-                      .arg(probe.addresses.join(QLatin1String(", ")), host.where, portSetting.where));
+                      .arg(probe.addresses.join(QLatin1String(", ")), eitherOf(host, portSetting)));
     case NetworkProbe::Outcome::Unreachable:
         return at(path, "tcp",
                   Explain::tr("No address of %1 (%2) answered on port %3: a firewall, or a host that is down; check %4.")

@@ -397,8 +397,20 @@
         <translation>無法解析主機名稱「%1」：請更正 %2。</translation>
     </message>
     <message>
-        <source>Nothing listens on %1 port %2 (%3): start the database server there, or correct %4 or %5.</source>
-        <translation>%1 的連接埠 %2（%3）上沒有程式在接聽：請在那裡啟動資料庫伺服器，或更正 %4 或 %5。</translation>
+        <source>Nothing listens on %1 port %2 (%3): start the database server there, or correct %4.</source>
+        <translation>%1 的連接埠 %2（%3）上沒有程式在接聽：請在那裡啟動資料庫伺服器，或更正 %4。</translation>
+    </message>
+    <message>
+        <source>%1 or %2</source>
+        <translation>%1 或 %2</translation>
+    </message>
+    <message>
+        <source>%1= or %2= in %3</source>
+        <translation>%3 中的 %1= 或 %2=</translation>
+    </message>
+    <message>
+        <source>%1= or %2= of data source [%3] in %4</source>
+        <translation>%4 中資料來源 [%3] 的 %1= 或 %2=</translation>
     </message>
     <message>
         <source>No address of %1 (%2) answered on port %3: a firewall, or a host that is down; check %4.</source>

@@ -101,6 +101,36 @@ private:
     LoopbackListener m_listener;
 };
 
+// A listener on loopback that greets as a remote shell server does, before it is sent anything.
+class SshListener
+{
+public:
+    SshListener()
+    {
+        m_listener.serve([this] {
+            while (!m_listener.stopping()) {
+                pollfd fds[2] = {{m_listener.socket(), POLLIN, 0}, {m_listener.wakeFd(), POLLIN, 0}};
+                if (::poll(fds, 2, 1000) <= 0 || !(fds[0].revents & POLLIN))
+                    continue;
+                const int client = ::accept(m_listener.socket(), nullptr, nullptr);
+                if (client < 0)
+                    continue;
+                static const char greeting[] = "SSH-2.0-listener_1.0\r\n";
+                (void)::send(client, greeting, sizeof greeting - 1, MSG_NOSIGNAL);
+                pollfd in{client, POLLIN, 0};
+                char buffer[512];
+                if (::poll(&in, 1, 2000) > 0)
+                    (void)::recv(client, buffer, sizeof buffer, 0);
+                ::close(client);
+            }
+        });
+    }
+    quint16 port() const { return m_listener.port(); }
+
+private:
+    LoopbackListener m_listener;
+};
+
 QString replaced(QString connectionString, const QString &pattern, const QString &with)
 {
     return connectionString.replace(QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption), with);
@@ -113,7 +143,7 @@ void addMistakes()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("pattern");
-    QTest::addColumn<QString>("with"); // $REFUSED, $HTTP: those ports; $DIR: a temporary directory
+    QTest::addColumn<QString>("with"); // $REFUSED, $HTTP, $SSH: those ports; $DIR: a temporary directory
     QTest::addColumn<QString>("setUp"); // $TEST_P: the table as the database names it
     QTest::addColumn<QString>("partName");
     QTest::addColumn<QString>("layer");
@@ -147,6 +177,10 @@ void addMistakes()
     QTest::newRow("postgresql-refused-port") << QStringLiteral("postgresql") << QStringLiteral("Port=[0-9]*")
                                              << QStringLiteral("Port=$REFUSED") << none << none << QStringLiteral("tcp")
                                              << QStringLiteral("port $REFUSED");
+    QTest::newRow("postgresql-refused-port-place-said-once")
+        << QStringLiteral("postgresql") << QStringLiteral("Server=[^;]*;Port=[0-9]*")
+        << QStringLiteral("Server=127.0.0.1;Port=$REFUSED") << none << none << QStringLiteral("tcp")
+        << QStringLiteral("correct Server= or Port= in ");
     QTest::newRow("postgresql-ipv6-refused") << QStringLiteral("postgresql")
                                              << QStringLiteral("Server=[^;]*;Port=[0-9]*")
                                              << QStringLiteral("Server=::1;Port=$REFUSED") << none << none
@@ -154,6 +188,9 @@ void addMistakes()
     QTest::newRow("postgresql-http-on-port") << QStringLiteral("postgresql") << QStringLiteral("Port=[0-9]*")
                                              << QStringLiteral("Port=$HTTP") << none << none << QStringLiteral("tcp")
                                              << QStringLiteral("HTTP server");
+    QTest::newRow("postgresql-ssh-on-port") << QStringLiteral("postgresql") << QStringLiteral("Port=[0-9]*")
+                                            << QStringLiteral("Port=$SSH") << none << none << QStringLiteral("tcp")
+                                            << QStringLiteral("SSH server");
     QTest::newRow("postgresql-too-long") << QStringLiteral("postgresql") << none << none << none << longName
                                          << QStringLiteral("table-or-column") << QStringLiteral("pname");
     QTest::newRow("mariadb-wrong-password") << QStringLiteral("mariadb") << QStringLiteral("Pwd=[^;]*")
@@ -177,7 +214,7 @@ struct Mistake
     QString password; // of the mistaken string, never to be shown
 };
 
-Mistake mistakeOf(const TestDatabase &db, const QString &directory, quint16 refused, quint16 http)
+Mistake mistakeOf(const TestDatabase &db, const QString &directory, quint16 refused, quint16 http, quint16 ssh)
 {
     QFETCH(QString, pattern);
     QFETCH(QString, with);
@@ -185,6 +222,7 @@ Mistake mistakeOf(const TestDatabase &db, const QString &directory, quint16 refu
     const auto ports = [&](QString text) {
         return text.replace(QLatin1String("$REFUSED"), QString::number(refused))
             .replace(QLatin1String("$HTTP"), QString::number(http))
+            .replace(QLatin1String("$SSH"), QString::number(ssh))
             .replace(QLatin1String("$DIR"), directory);
     };
     Mistake mistake{db.connectionString(), ports(named), {}};
@@ -234,7 +272,8 @@ void tst_ExplainedFailures::windowNamesLayerAndFault()
     QTemporaryDir directory;
     const RefusingPort refused;
     const HttpListener http;
-    const Mistake mistake = mistakeOf(db, directory.path(), refused.port(), http.port());
+    const SshListener ssh;
+    const Mistake mistake = mistakeOf(db, directory.path(), refused.port(), http.port(), ssh.port());
 
     TestServer server(referenceServer());
     QVERIFY(server.configure(mistake.connectionString, 0, {{QStringLiteral("LoginTimeout"), 3}}));
@@ -287,7 +326,8 @@ void tst_ExplainedFailures::checkNamesLayerAndFault()
     QTemporaryDir directory;
     const RefusingPort refused;
     const HttpListener http;
-    const Mistake mistake = mistakeOf(db, directory.path(), refused.port(), http.port());
+    const SshListener ssh;
+    const Mistake mistake = mistakeOf(db, directory.path(), refused.port(), http.port(), ssh.port());
 
     ToolHome home;
     QVERIFY(home.configure(mistake.connectionString));
