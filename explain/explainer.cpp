@@ -45,7 +45,9 @@ public:
     explicit Path(const ConnectionPlace &place) : m_place(place), m_files(odbcFiles())
     {
         m_dsn = odbc::attributeValue(place.connectionString, QStringLiteral("DSN"));
-        m_driver = odbc::attributeValue(place.connectionString, QStringLiteral("DRIVER"));
+        // Beside a DSN=, the driver manager ignores Driver=.
+        if (m_dsn.isEmpty())
+            m_driver = odbc::attributeValue(place.connectionString, QStringLiteral("DRIVER"));
         m_kind = odbc::driverKindOfLibrary(odbc::driverLibrary(place.connectionString));
         if (m_kind == odbc::DriverKind::Unknown)
             m_kind = odbc::driverKindOfLibrary(m_driver.isEmpty() ? dsnDriver() : m_driver);

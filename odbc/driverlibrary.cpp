@@ -21,11 +21,14 @@ QString fileDsnDriver(const QString &path);
 
 QString driverName(const QString &connectionString)
 {
+    // The driver manager reads a named data source and ignores a Driver= beside it.
+    const QString dsn = attributeValue(connectionString, QStringLiteral("DSN"));
+    if (!dsn.isEmpty())
+        return profileString(dsn, "Driver", "ODBC.INI");
     if (const QString driver = attributeValue(connectionString, QStringLiteral("DRIVER")); !driver.isEmpty())
         return driver;
     if (const QString fileDsn = attributeValue(connectionString, QStringLiteral("FILEDSN")); !fileDsn.isEmpty())
         return fileDsnDriver(fileDsn);
-    const QString dsn = attributeValue(connectionString, QStringLiteral("DSN"));
     return profileString(dsn.isEmpty() ? QStringLiteral("DEFAULT") : dsn, "Driver", "ODBC.INI");
 }
 

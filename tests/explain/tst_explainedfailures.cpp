@@ -157,6 +157,11 @@ void addMistakes()
     QTest::newRow("misspelt-dsn") << QStringLiteral("sqlite") << QStringLiteral("^.*$")
                                   << QStringLiteral("DSN=testtool_explian;") << none << none
                                   << QStringLiteral("driver-manager") << QStringLiteral("\"testtool_explian\"");
+    // With both, the driver manager looks for the data source and ignores Driver=, though
+    // the driver is registered: the fault is the data source's name.
+    QTest::newRow("dsn-and-driver") << QStringLiteral("sqlite") << QStringLiteral("Driver=SQLite3")
+                                    << QStringLiteral("DSN=testtool_nosuch;Driver=SQLite3") << none << none
+                                    << QStringLiteral("driver-manager") << QStringLiteral("\"testtool_nosuch\"");
     QTest::newRow("unregistered-driver") << QStringLiteral("postgresql") << QStringLiteral("\\{PostgreSQL Unicode\\}")
                                          << QStringLiteral("{Postgres Fast}") << none << none
                                          << QStringLiteral("driver-manager") << QStringLiteral("[Postgres Fast]");
