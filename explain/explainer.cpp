@@ -45,8 +45,9 @@ public:
     explicit Path(const ConnectionPlace &place) : m_place(place), m_files(odbcFiles())
     {
         m_dsn = odbc::attributeValue(place.connectionString, QStringLiteral("DSN"));
-        // Beside a DSN=, the driver manager ignores Driver=.
-        if (m_dsn.isEmpty())
+        // Of DSN= and Driver=, the driver manager follows the first and ignores the other
+        // (which the driver may still read).
+        if (odbc::followedKey(place.connectionString) == QLatin1String("DRIVER"))
             m_driver = odbc::attributeValue(place.connectionString, QStringLiteral("DRIVER"));
         m_kind = odbc::driverKindOfLibrary(odbc::driverLibrary(place.connectionString));
         if (m_kind == odbc::DriverKind::Unknown)

@@ -260,6 +260,11 @@ void addMistakes()
     QTest::newRow("dsn-and-driver") << QStringLiteral("sqlite") << QStringLiteral("Driver=SQLite3")
                                     << QStringLiteral("DSN=testtool_nosuch;Driver=SQLite3") << none << none
                                     << QStringLiteral("driver-manager") << QStringLiteral("\"testtool_nosuch\"");
+    // Driver= first: the driver manager follows it, and the data source beside it is not the fault.
+    QTest::newRow("driver-and-dsn") << QStringLiteral("sqlite") << QStringLiteral("Driver=SQLite3")
+                                    << QStringLiteral("Driver=SQLite33;DSN=testtool_explain") << none << none
+                                    << QStringLiteral("driver-manager")
+                                    << QStringLiteral("Driver={SQLite33}|Did you mean \"SQLite3\"");
     QTest::newRow("missing-driver-library")
         << QStringLiteral("sqlite") << QStringLiteral("Driver=SQLite3") << QStringLiteral("Driver={Testtool Missing}")
         << none << none << QStringLiteral("driver-library")
