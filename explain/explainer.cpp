@@ -206,10 +206,12 @@ std::optional<odbc::Explanation> libraryFault(const Path &path, const odbc::Erro
         return at(path, "driver-library",
                   Explain::tr("The driver manager could not load the library of driver \"%1\" (Driver= of [%1] in %2).")
                       .arg(driver, drivers));
+    // The server's odbcinst.ini may not be the window's: what it sees is said.
     return at(path, "driver-library",
               Explain::tr("%1 does not exist: install the driver's package, or correct Driver= of [%2] in %3, line %4.")
-                  .arg(library, driver, drivers)
-                  .arg(iniLine(drivers, driver, QStringLiteral("Driver"))));
+                      .arg(library, driver, drivers)
+                      .arg(iniLine(drivers, driver, QStringLiteral("Driver")))
+                  + environmentSeen(path));
 }
 
 std::optional<odbc::Explanation> fileFault(const Path &path)
