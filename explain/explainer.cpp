@@ -234,17 +234,17 @@ std::optional<odbc::Explanation> socketFault(const Path &path, const Setting &so
     const NetworkProbe probe = probeSocket(socket.value);
     switch (probe.outcome) {
     case NetworkProbe::Outcome::NoSuchFile:
-        return at(path, "tcp",
+        return at(path, "socket",
                   Explain::tr("There is no socket at %1: the database server is not running, or its socket is "
                               "elsewhere; correct %2.")
                       .arg(socket.value, socket.where));
     case NetworkProbe::Outcome::Refused:
-        return at(path, "tcp",
+        return at(path, "socket",
                   Explain::tr("Nothing listens on the socket %1: start the database server, or correct %2.")
                       .arg(socket.value, socket.where));
     case NetworkProbe::Outcome::OtherProtocol:
     case NetworkProbe::Outcome::Silent:
-        return at(path, "tcp",
+        return at(path, "socket",
                   Explain::tr("The socket %1 accepts connections, but what answers there is not %2: correct %3.")
                       .arg(socket.value, product.isEmpty() ? Explain::tr("the database") : product, socket.where));
     case NetworkProbe::Outcome::NoSuchHost:
@@ -536,8 +536,8 @@ bool isOpeningLayer(const QString &layer)
 {
     static const QStringList opening{QStringLiteral("settings"), QStringLiteral("driver-manager"),
                                      QStringLiteral("driver-library"), QStringLiteral("name-lookup"),
-                                     QStringLiteral("tcp"), QStringLiteral("tls"), QStringLiteral("login"),
-                                     QStringLiteral("database")};
+                                     QStringLiteral("tcp"), QStringLiteral("socket"), QStringLiteral("tls"),
+                                     QStringLiteral("login"), QStringLiteral("database")};
     return opening.contains(layer);
 }
 

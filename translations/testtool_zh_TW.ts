@@ -504,6 +504,10 @@
         <source> Data source [%1] is defined in both %2 and %3: the driver manager reads the definition in %2, which comes first.</source>
         <translation> 資料來源 [%1] 在 %2 與 %3 中都有定義：驅動程式管理員讀取的是 %2 中的定義，因為它優先。</translation>
     </message>
+    <message>
+        <source>Unix socket connection</source>
+        <translation>Unix 通訊端連線</translation>
+    </message>
 </context>
 <context>
     <name>LauncherHelp</name>

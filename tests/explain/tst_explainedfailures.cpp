@@ -340,11 +340,11 @@ void addMistakes()
     // The driver reads Socket= for the local host only.
     QTest::newRow("mariadb-socket-missing")
         << QStringLiteral("mariadb") << QStringLiteral("Server=[^;]*")
-        << QStringLiteral("Server=localhost;Socket=$DIR/mysqld.sock") << none << none << QStringLiteral("tcp")
+        << QStringLiteral("Server=localhost;Socket=$DIR/mysqld.sock") << none << none << QStringLiteral("socket")
         << QStringLiteral("There is no socket at $DIR/mysqld.sock|correct Socket= in ");
     QTest::newRow("mariadb-socket-refused")
         << QStringLiteral("mariadb") << QStringLiteral("Server=[^;]*")
-        << QStringLiteral("Server=localhost;Socket=$SOCKET") << none << none << QStringLiteral("tcp")
+        << QStringLiteral("Server=localhost;Socket=$SOCKET") << none << none << QStringLiteral("socket")
         << QStringLiteral("Nothing listens on the socket $SOCKET: start the database server, or correct Socket= in ");
     QTest::newRow("mariadb-missing-table") << QStringLiteral("mariadb") << none << none
                                            << QStringLiteral("drop table $TEST_P") << none
