@@ -32,7 +32,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-
 namespace {
 
 // A port of loopback bound by nobody that listens: a connection there is refused.
@@ -194,9 +193,13 @@ public:
         // Its server runs as the postgres user when the test runs as root.
         QFile::setPermissions(m_dir.path(), QFile::permissions(m_dir.path()) | QFile::ReadOther | QFile::ExeOther);
         const std::optional<QString> output = run(script, QStringLiteral("start"), error);
-        if (!output || !run(script, QStringLiteral("tls-only"), error))
+        if (!output)
             return false;
         m_started = true;
+        if (!run(script, QStringLiteral("tls-only"), error)) {
+            stop();
+            return false;
+        }
         for (const char *name : {"PORT", "PASSWORD"}) {
             const QRegularExpression variable(QStringLiteral("TESTTOOL_PG_%1=(\\S+)").arg(QLatin1String(name)));
             places().insert(QStringLiteral("$TLS") + QLatin1String(name), variable.match(*output).captured(1));
