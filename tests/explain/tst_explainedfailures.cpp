@@ -171,8 +171,10 @@ bool lookupReadsHostsFileOnly()
         if (line.trimmed().startsWith("hosts:"))
             filesOnly = line.mid(line.indexOf(':') + 1).simplified() == "files";
     }
+    // A cache daemon would answer by the machine's own files.
     QFile hosts(QStringLiteral("/etc/hosts"));
-    return filesOnly && hosts.open(QIODevice::ReadOnly) && hosts.readAll().contains("testtool-two");
+    return filesOnly && !QFileInfo::exists(QStringLiteral("/run/nscd/socket")) && hosts.open(QIODevice::ReadOnly)
+        && hosts.readAll().contains("testtool-two");
 }
 
 // A PostgreSQL server of the test's own (the suite's pg-cluster script) that accepts TCP
