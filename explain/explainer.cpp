@@ -24,7 +24,20 @@ struct Setting
 {
     QString value;
     QString where; // "Server= in [direct] ConnectionString in FILE"
+    QString key;
+    QString dataSource; // empty where the connection string itself sets it
+    QString file;       // the origin, or the data source's file
 };
+
+// Two settings to correct, their common place said once.
+QString eitherOf(const Setting &first, const Setting &second)
+{
+    if (first.dataSource != second.dataSource || first.file != second.file)
+        return Explain::tr("%1 or %2").arg(first.where, second.where);
+    if (first.dataSource.isEmpty())
+        return Explain::tr("%1= or %2= in %3").arg(first.key, second.key, first.file);
+    return Explain::tr("%1= or %2= of data source [%3] in %4").arg(first.key, second.key, first.dataSource, first.file);
+}
 
 class Path
 {
@@ -32,7 +45,10 @@ public:
     explicit Path(const ConnectionPlace &place) : m_place(place), m_files(odbcFiles())
     {
         m_dsn = odbc::attributeValue(place.connectionString, QStringLiteral("DSN"));
-        m_driver = odbc::attributeValue(place.connectionString, QStringLiteral("DRIVER"));
+        // Of DSN= and Driver=, the driver manager follows the first and ignores the other
+        // (which the driver may still read).
+        if (odbc::followedKey(place.connectionString) == QLatin1String("DRIVER"))
+            m_driver = odbc::attributeValue(place.connectionString, QStringLiteral("DRIVER"));
         m_kind = odbc::driverKindOfLibrary(odbc::driverLibrary(place.connectionString));
         if (m_kind == odbc::DriverKind::Unknown)
             m_kind = odbc::driverKindOfLibrary(m_driver.isEmpty() ? dsnDriver() : m_driver);
@@ -54,6 +70,14 @@ public:
         }
         return {};
     }
+    // The system file, where it defines the data source too but the user's file is read.
+    QString shadowedDsnFile() const
+    {
+        const QString file = dsnFile();
+        if (file.isEmpty() || file == m_files.systemDataSources || !iniHasSection(m_files.systemDataSources, m_dsn))
+            return {};
+        return m_files.systemDataSources;
+    }
     QString dsnDriver() const
     {
         const QString file = dsnFile();
@@ -71,17 +95,19 @@ public:
         for (const QString &key : keys) {
             for (const odbc::Attribute &attribute : odbc::attributes(m_place.connectionString)) {
                 if (attribute.key.compare(key, Qt::CaseInsensitive) == 0)
-                    return {attribute.value, Explain::tr("%1= in %2").arg(attribute.key, origin())};
+                    return {attribute.value, Explain::tr("%1= in %2").arg(attribute.key, origin()), attribute.key, {},
+                            origin()};
             }
         }
         const QString file = dsnFile();
         for (const QString &key : keys) {
             if (const QString value = file.isEmpty() ? QString() : iniValue(file, m_dsn, key); !value.isNull())
-                return {value, Explain::tr("%1= of data source [%2] in %3").arg(key, m_dsn, file)};
+                return {value, Explain::tr("%1= of data source [%2] in %3").arg(key, m_dsn, file), key, m_dsn, file};
         }
         const QString first = keys.value(0);
-        return {{}, m_dsn.isEmpty() ? Explain::tr("%1= in %2").arg(first, origin())
-                                    : Explain::tr("%1= of data source [%2] in %3").arg(first, m_dsn, file)};
+        if (m_dsn.isEmpty())
+            return {{}, Explain::tr("%1= in %2").arg(first, origin()), first, {}, origin()};
+        return {{}, Explain::tr("%1= of data source [%2] in %3").arg(first, m_dsn, file), first, m_dsn, file};
     }
 
 private:
@@ -164,14 +190,28 @@ std::optional<odbc::Explanation> libraryFault(const Path &path, const odbc::Erro
     if (error.sqlState() != QLatin1String("IM003") && !error.message().contains(QLatin1String("Can't open lib")))
         return std::nullopt;
     const QString library = odbc::driverLibrary(path.place().connectionString);
-    QString driver = path.driver().isEmpty() ? path.dsnDriver() : path.driver();
+    const QString driver = path.driver().isEmpty() ? path.dsnDriver() : path.driver();
+    // A driver named by its library's path has no odbcinst.ini section: the path is the fault.
+    if (driver.contains(QLatin1Char('/'))) {
+        if (QFileInfo::exists(driver))
+            return std::nullopt;
+        const QString where = path.driver().isEmpty()
+            ? Explain::tr("Driver= of data source [%1] in %2").arg(path.dsn(), path.dsnFile())
+            : Explain::tr("Driver= in %1").arg(path.origin());
+        return at(path, "driver-library",
+                  Explain::tr("%1 does not exist: install the driver's package, or correct %2.").arg(driver, where));
+    }
+    const QString drivers = path.files().drivers;
     if (library.isEmpty() || QFileInfo::exists(library) || !library.contains(QLatin1Char('/')))
         return at(path, "driver-library",
                   Explain::tr("The driver manager could not load the library of driver \"%1\" (Driver= of [%1] in %2).")
-                      .arg(driver, path.files().drivers));
+                      .arg(driver, drivers));
+    // The server's odbcinst.ini may not be the window's: what it sees is said.
     return at(path, "driver-library",
-              Explain::tr("%1 does not exist: install the driver's package, or correct Driver= of [%2] in %3.")
-                  .arg(library, driver, path.files().drivers));
+              Explain::tr("%1 does not exist: install the driver's package, or correct Driver= of [%2] in %3, line %4.")
+                      .arg(library, driver, drivers)
+                      .arg(iniLine(drivers, driver, QStringLiteral("Driver")))
+                  + environmentSeen(path));
 }
 
 std::optional<odbc::Explanation> fileFault(const Path &path)
@@ -187,15 +227,49 @@ std::optional<odbc::Explanation> fileFault(const Path &path)
                   .arg(file.absolutePath(), database.where));
 }
 
+// The Unix socket of Socket=, which the driver uses in place of TCP for a local host.
+std::optional<odbc::Explanation> socketFault(const Path &path, const Setting &socket)
+{
+    const QString product = odbc::driverKindName(path.kind());
+    const NetworkProbe probe = probeSocket(socket.value);
+    switch (probe.outcome) {
+    case NetworkProbe::Outcome::NoSuchFile:
+        return at(path, "socket",
+                  Explain::tr("There is no socket at %1: the database server is not running, or its socket is "
+                              "elsewhere; correct %2.")
+                      .arg(socket.value, socket.where));
+    case NetworkProbe::Outcome::Refused:
+        return at(path, "socket",
+                  Explain::tr("Nothing listens on the socket %1: start the database server, or correct %2.")
+                      .arg(socket.value, socket.where));
+    case NetworkProbe::Outcome::OtherProtocol:
+    case NetworkProbe::Outcome::Silent:
+        return at(path, "socket",
+                  Explain::tr("The socket %1 accepts connections, but what answers there is not %2: correct %3.")
+                      .arg(socket.value, product.isEmpty() ? Explain::tr("the database") : product, socket.where));
+    case NetworkProbe::Outcome::NoSuchHost:
+    case NetworkProbe::Outcome::Unreachable:
+    case NetworkProbe::Outcome::DatabaseSpoke:
+    case NetworkProbe::Outcome::Untold:
+        break;
+    }
+    return std::nullopt;
+}
+
 std::optional<odbc::Explanation> networkFault(const Path &path)
 {
     const odbc::DriverKeys &keys = path.keys();
     if (keys.host.isEmpty())
         return std::nullopt;
     const Setting host = path.setting(keys.host);
-    if (path.setting(keys.socket).value.size() > 0 || host.value.startsWith(QLatin1Char('/')))
+    if (host.value.startsWith(QLatin1Char('/')))
         return std::nullopt;
     const QString hostName = host.value.isEmpty() ? QStringLiteral("localhost") : host.value;
+    // The driver reads Socket= only for the local host; elsewhere it goes by TCP.
+    if (const Setting socket = path.setting(keys.socket); !socket.value.isEmpty()) {
+        if (hostName.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+            return socketFault(path, socket);
+    }
     const Setting portSetting = path.setting(keys.port);
     bool numeric = false;
     const quint16 port = portSetting.value.isEmpty() ? keys.defaultPort : portSetting.value.toUShort(&numeric);
@@ -203,15 +277,19 @@ std::optional<odbc::Explanation> networkFault(const Path &path)
         return at(path, "settings", Explain::tr("%1 is \"%2\", not a port number.").arg(portSetting.where, portSetting.value));
     const NetworkProbe probe = probeNetwork(hostName, port);
     const QString product = odbc::driverKindName(path.kind());
+    // The address that answered, where the host is a name for it.
+    const QString place = probe.answered.isEmpty() || probe.answered == hostName
+        ? Explain::tr("%1 port %2").arg(hostName).arg(port)
+        : Explain::tr("%1 port %2 (%3)").arg(hostName).arg(port).arg(probe.answered);
     switch (probe.outcome) {
     case NetworkProbe::Outcome::NoSuchHost:
         return at(path, "name-lookup", Explain::tr("The host name \"%1\" does not resolve: correct %2.").arg(hostName, host.where));
     case NetworkProbe::Outcome::Refused:
         return at(path, "tcp",
-                  Explain::tr("Nothing listens on %1 port %2 (%3): start the database server there, or correct %4 or %5.")
+                  Explain::tr("Nothing listens on %1 port %2 (%3): start the database server there, or correct %4.")
                       .arg(hostName)
                       .arg(port)
-                      .arg(probe.addresses.join(QLatin1String(", ")), host.where, portSetting.where));
+                      .arg(probe.addresses.join(QLatin1String(", ")), eitherOf(host, portSetting)));
     case NetworkProbe::Outcome::Unreachable:
         return at(path, "tcp",
                   Explain::tr("No address of %1 (%2) answered on port %3: a firewall, or a host that is down; check %4.")
@@ -220,17 +298,16 @@ std::optional<odbc::Explanation> networkFault(const Path &path)
                       .arg(host.where));
     case NetworkProbe::Outcome::OtherProtocol:
         return at(path, "tcp",
-                  Explain::tr("%1 port %2 is answered by an %3 server, not by %4: correct %5.")
-                      .arg(hostName)
-                      .arg(port)
-                      .arg(probe.protocol, product.isEmpty() ? Explain::tr("the database") : product, portSetting.where));
+                  Explain::tr("%1 is answered by an %2 server, not by %3: correct %4.")
+                      .arg(place, probe.protocol, product.isEmpty() ? Explain::tr("the database") : product,
+                           portSetting.where));
     case NetworkProbe::Outcome::Silent:
         return at(path, "tcp",
-                  Explain::tr("%1 port %2 accepts connections, but what answers there is not %3: correct %4.")
-                      .arg(hostName)
-                      .arg(port)
-                      .arg(product.isEmpty() ? Explain::tr("the database") : product, portSetting.where));
+                  Explain::tr("%1 accepts connections, but what answers there is not %2: correct %3.")
+                      .arg(place, product.isEmpty() ? Explain::tr("the database") : product, portSetting.where));
     case NetworkProbe::Outcome::DatabaseSpoke:
+    case NetworkProbe::Outcome::NoSuchFile:
+    case NetworkProbe::Outcome::Untold:
         break;
     }
     return std::nullopt;
@@ -392,11 +469,20 @@ bool openingState(const odbc::Error &error)
 
 } // namespace
 
-odbc::Explanation explainOpening(const ConnectionPlace &place, const odbc::Error &error)
+namespace {
+
+// Which of two definitions of the data source the driver manager read.
+odbc::Explanation withDefinitionRead(const Path &path, odbc::Explanation explanation)
 {
-    if (error.stopped())
-        return {};
-    const Path path(place);
+    if (const QString shadowed = path.shadowedDsnFile(); !explanation.isEmpty() && !shadowed.isEmpty())
+        explanation.fix += Explain::tr(" Data source [%1] is defined in both %2 and %3: the driver manager reads the "
+                                       "definition in %2, which comes first.")
+                               .arg(path.dsn(), path.dsnFile(), shadowed);
+    return explanation;
+}
+
+odbc::Explanation openingFault(const Path &path, const odbc::Error &error)
+{
     for (const auto &fault : {driverManagerFault(path, error), libraryFault(path, error)}) {
         if (fault)
             return *fault;
@@ -410,6 +496,16 @@ odbc::Explanation explainOpening(const ConnectionPlace &place, const odbc::Error
     if (auto fault = networkFault(path))
         return *fault;
     return {};
+}
+
+} // namespace
+
+odbc::Explanation explainOpening(const ConnectionPlace &place, const odbc::Error &error)
+{
+    if (error.stopped())
+        return {};
+    const Path path(place);
+    return withDefinitionRead(path, openingFault(path, error));
 }
 
 odbc::Explanation explainStatement(const ConnectionPlace &place, const odbc::Error &error, const QString &statement,
@@ -440,8 +536,8 @@ bool isOpeningLayer(const QString &layer)
 {
     static const QStringList opening{QStringLiteral("settings"), QStringLiteral("driver-manager"),
                                      QStringLiteral("driver-library"), QStringLiteral("name-lookup"),
-                                     QStringLiteral("tcp"), QStringLiteral("tls"), QStringLiteral("login"),
-                                     QStringLiteral("database")};
+                                     QStringLiteral("tcp"), QStringLiteral("socket"), QStringLiteral("tls"),
+                                     QStringLiteral("login"), QStringLiteral("database")};
     return opening.contains(layer);
 }
 

@@ -27,6 +27,7 @@ QString layerWords(const QString &layer)
         {"driver-library", QT_TRANSLATE_NOOP("Explain", "ODBC driver library")},
         {"name-lookup", QT_TRANSLATE_NOOP("Explain", "host name lookup")},
         {"tcp", QT_TRANSLATE_NOOP("Explain", "TCP connection")},
+        {"socket", QT_TRANSLATE_NOOP("Explain", "Unix socket connection")},
         {"tls", QT_TRANSLATE_NOOP("Explain", "encryption (TLS)")},
         {"login", QT_TRANSLATE_NOOP("Explain", "login")},
         {"database", QT_TRANSLATE_NOOP("Explain", "database")},

@@ -1,14 +1,18 @@
 #include "networkprobe.h"
 
 #include <QByteArray>
+#include <QFile>
 
 #include <cerrno>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
+
+#include <algorithm>
 
 namespace explain {
 
@@ -41,10 +45,10 @@ bool readable(int fd, int ms)
 }
 
 // 0 connected, else the errno of the failure (ETIMEDOUT where the time ran out).
-int connectWithin(int fd, const addrinfo &address)
+int connectWithin(int fd, const sockaddr *address, socklen_t addressLength)
 {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    if (::connect(fd, address.ai_addr, address.ai_addrlen) == 0)
+    if (::connect(fd, address, addressLength) == 0)
         return 0;
     if (errno != EINPROGRESS)
         return errno;
@@ -80,6 +84,23 @@ QString protocolOf(const QByteArray &said)
     return {};
 }
 
+// What answered on a connected socket: who spoke first, else who answered PostgreSQL's
+// encryption request.
+void listenTo(int fd, NetworkProbe &probe)
+{
+    QByteArray said = receive(fd, listenMs);
+    if (said.isEmpty()) {
+        static const char sslRequest[] = {0, 0, 0, 8, 4, char(0xd2), 0x16, 0x2f};
+        if (::send(fd, sslRequest, sizeof sslRequest, MSG_NOSIGNAL) == ssize_t(sizeof sslRequest))
+            said = receive(fd, listenMs);
+    }
+    probe.protocol = protocolOf(said);
+    probe.outcome = probe.protocol.isEmpty() ? NetworkProbe::Outcome::Silent
+        : probe.protocol == QLatin1String("HTTP") || probe.protocol == QLatin1String("SSH")
+        ? NetworkProbe::Outcome::OtherProtocol
+        : NetworkProbe::Outcome::DatabaseSpoke;
+}
+
 QString addressText(const addrinfo &address)
 {
     char text[INET6_ADDRSTRLEN] = {};
@@ -101,8 +122,10 @@ NetworkProbe probeNetwork(const QString &host, quint16 port)
     addrinfo *found = nullptr;
     const QByteArray name = host.toUtf8();
     const QByteArray service = QByteArray::number(port);
-    if (::getaddrinfo(name.constData(), service.constData(), &hints, &found) != 0 || !found) {
-        probe.outcome = NetworkProbe::Outcome::NoSuchHost;
+    if (const int failed = ::getaddrinfo(name.constData(), service.constData(), &hints, &found); failed != 0 || !found) {
+        // Only "no such name" is known; a lookup that could not ask (no name server
+        // reachable) says nothing of the name.
+        probe.outcome = failed == EAI_NONAME ? NetworkProbe::Outcome::NoSuchHost : NetworkProbe::Outcome::Untold;
         return probe;
     }
     bool refusedEverywhere = true;
@@ -112,28 +135,48 @@ NetworkProbe probeNetwork(const QString &host, quint16 port)
         const Socket socket(::socket(address->ai_family, address->ai_socktype, address->ai_protocol));
         if (socket.fd() < 0)
             continue;
-        const int error = connectWithin(socket.fd(), *address);
+        const int error = connectWithin(socket.fd(), address->ai_addr, address->ai_addrlen);
         if (error == ECONNREFUSED)
             continue;
         refusedEverywhere = false;
         if (error != 0)
             continue;
-        QByteArray said = receive(socket.fd(), listenMs);
-        if (said.isEmpty()) {
-            static const char sslRequest[] = {0, 0, 0, 8, 4, char(0xd2), 0x16, 0x2f};
-            if (::send(socket.fd(), sslRequest, sizeof sslRequest, MSG_NOSIGNAL) == ssize_t(sizeof sslRequest))
-                said = receive(socket.fd(), listenMs);
-        }
-        probe.protocol = protocolOf(said);
-        probe.outcome = probe.protocol.isEmpty() ? NetworkProbe::Outcome::Silent
-            : probe.protocol == QLatin1String("HTTP") || probe.protocol == QLatin1String("SSH")
-            ? NetworkProbe::Outcome::OtherProtocol
-            : NetworkProbe::Outcome::DatabaseSpoke;
+        probe.answered = addressText(*address);
+        listenTo(socket.fd(), probe);
         ::freeaddrinfo(found);
         return probe;
     }
     ::freeaddrinfo(found);
     probe.outcome = refusedEverywhere ? NetworkProbe::Outcome::Refused : NetworkProbe::Outcome::Unreachable;
+    return probe;
+}
+
+NetworkProbe probeSocket(const QString &path)
+{
+    NetworkProbe probe;
+    probe.outcome = NetworkProbe::Outcome::Untold;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty() || name.size() >= qsizetype(sizeof address.sun_path))
+        return probe;
+    std::copy(name.begin(), name.end(), address.sun_path);
+    const Socket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (socket.fd() < 0)
+        return probe;
+    switch (connectWithin(socket.fd(), reinterpret_cast<const sockaddr *>(&address), sizeof address)) {
+    case 0:
+        listenTo(socket.fd(), probe);
+        break;
+    case ENOENT:
+        probe.outcome = NetworkProbe::Outcome::NoSuchFile;
+        break;
+    case ECONNREFUSED:
+        probe.outcome = NetworkProbe::Outcome::Refused;
+        break;
+    default:
+        break;
+    }
     return probe;
 }
 

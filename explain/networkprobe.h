@@ -15,9 +15,12 @@ struct NetworkProbe
         DatabaseSpoke,  // a database server answered as one
         OtherProtocol,  // another program answered (protocol says which)
         Silent,         // accepted, and said nothing to a database's greeting
+        NoSuchFile,     // a Unix socket's path names nothing
+        Untold,         // the probe could not learn what is there
     };
     Outcome outcome = Outcome::Unreachable;
     QStringList addresses; // what the name resolved to
+    QString answered;      // the address that accepted the connection
     QString protocol;      // "HTTP", "SSH", "PostgreSQL", "MariaDB"
 };
 
@@ -26,5 +29,9 @@ struct NetworkProbe
 // PostgreSQL's encryption request, which PostgreSQL answers with one letter and an HTTP
 // server with its status line.
 NetworkProbe probeNetwork(const QString &host, quint16 port);
+
+// Connects to the Unix socket at path and listens as probeNetwork does: no such file,
+// refused (a socket file that nobody listens on), or who answered.
+NetworkProbe probeSocket(const QString &path);
 
 } // namespace explain

@@ -71,7 +71,7 @@ int editDistance(const QString &a, const QString &b)
     return row[b.size()];
 }
 
-// Calls each line of file's section with its key and value.
+// Calls each line of file's section with its key, its value and its line number.
 template <typename Visit>
 bool visitSection(const QString &file, const QString &section, Visit visit)
 {
@@ -82,7 +82,9 @@ bool visitSection(const QString &file, const QString &section, Visit visit)
     bool seen = false;
     QTextStream stream(&in);
     QString line;
+    int number = 0;
     while (stream.readLineInto(&line)) {
+        ++number;
         const QString trimmed = line.trimmed();
         if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
             inside = trimmed.mid(1, trimmed.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0;
@@ -91,7 +93,7 @@ bool visitSection(const QString &file, const QString &section, Visit visit)
         }
         const qsizetype eq = trimmed.indexOf(QLatin1Char('='));
         if (inside && eq > 0 && !trimmed.startsWith(QLatin1Char(';')) && !trimmed.startsWith(QLatin1Char('#')))
-            visit(trimmed.left(eq).trimmed(), trimmed.mid(eq + 1).trimmed());
+            visit(trimmed.left(eq).trimmed(), trimmed.mid(eq + 1).trimmed(), number);
     }
     return seen;
 }
@@ -129,16 +131,26 @@ QStringList driverNames()
 QString iniValue(const QString &file, const QString &section, const QString &key)
 {
     QString value;
-    visitSection(file, section, [&](const QString &k, const QString &v) {
+    visitSection(file, section, [&](const QString &k, const QString &v, int) {
         if (value.isNull() && k.compare(key, Qt::CaseInsensitive) == 0)
             value = v;
     });
     return value;
 }
 
+int iniLine(const QString &file, const QString &section, const QString &key)
+{
+    int line = 0;
+    visitSection(file, section, [&](const QString &k, const QString &, int number) {
+        if (line == 0 && k.compare(key, Qt::CaseInsensitive) == 0)
+            line = number;
+    });
+    return line;
+}
+
 bool iniHasSection(const QString &file, const QString &section)
 {
-    return visitSection(file, section, [](const QString &, const QString &) {});
+    return visitSection(file, section, [](const QString &, const QString &, int) {});
 }
 
 QString closestName(const QString &name, const QStringList &candidates)

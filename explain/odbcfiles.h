@@ -20,6 +20,8 @@ QStringList driverNames();
 
 // The value of key in section of an odbc.ini-style file (case aside); empty when absent.
 QString iniValue(const QString &file, const QString &section, const QString &key);
+// The line number of key in section of file, counted from 1; 0 when absent.
+int iniLine(const QString &file, const QString &section, const QString &key);
 // Whether file has section (case aside).
 bool iniHasSection(const QString &file, const QString &section);
 

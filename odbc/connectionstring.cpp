@@ -66,4 +66,15 @@ QString attributeValue(const QString &connectionString, const QString &key)
     return {};
 }
 
+QString followedKey(const QString &connectionString)
+{
+    for (const Attribute &attribute : attributes(connectionString)) {
+        for (const QLatin1String key : {QLatin1String("DSN"), QLatin1String("DRIVER")}) {
+            if (!attribute.value.isEmpty() && attribute.key.compare(key, Qt::CaseInsensitive) == 0)
+                return key;
+        }
+    }
+    return {};
+}
+
 } // namespace odbc

@@ -19,4 +19,8 @@ QList<Attribute> attributes(const QString &connectionString);
 // The value of the first attribute named key (case aside); empty when there is none.
 QString attributeValue(const QString &connectionString, const QString &key);
 
+// Which of DSN= and DRIVER= the driver manager follows: the first that the string gives a
+// value (it ignores the other); empty when it gives neither.
+QString followedKey(const QString &connectionString);
+
 } // namespace odbc

@@ -21,11 +21,16 @@ QString fileDsnDriver(const QString &path);
 
 QString driverName(const QString &connectionString)
 {
-    if (const QString driver = attributeValue(connectionString, QStringLiteral("DRIVER")); !driver.isEmpty())
+    // Of DSN= and Driver=, the driver manager follows the first and ignores the other.
+    const QString followed = followedKey(connectionString);
+    const QString dsn = attributeValue(connectionString, QStringLiteral("DSN"));
+    if (followed == QLatin1String("DSN") && !dsn.isEmpty())
+        return profileString(dsn, "Driver", "ODBC.INI");
+    if (const QString driver = attributeValue(connectionString, QStringLiteral("DRIVER"));
+        followed == QLatin1String("DRIVER") && !driver.isEmpty())
         return driver;
     if (const QString fileDsn = attributeValue(connectionString, QStringLiteral("FILEDSN")); !fileDsn.isEmpty())
         return fileDsnDriver(fileDsn);
-    const QString dsn = attributeValue(connectionString, QStringLiteral("DSN"));
     return profileString(dsn.isEmpty() ? QStringLiteral("DEFAULT") : dsn, "Driver", "ODBC.INI");
 }
 

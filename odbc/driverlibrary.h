@@ -18,9 +18,10 @@ QString driverLibrary(const QString &connectionString);
 
 std::optional<bool> driverTakesWideText(const QString &connectionString);
 
-// The driver that a connection string names: its Driver= attribute, else the Driver= of
-// its file or system data source, as the driver manager reads them (a name of
-// odbcinst.ini's, or a library's path); empty when none is named.
+// The driver that a connection string names: its Driver= attribute or the Driver= of its
+// data source, whichever of Driver= and DSN= comes first, else that of its file data source,
+// as the driver manager reads them (a name of odbcinst.ini's, or a library's path); empty
+// when none is named.
 QString driverName(const QString &connectionString);
 
 // The path of the library of that file name that the process has loaded; empty when none.

@@ -12,7 +12,7 @@ namespace odbc {
 struct Explanation
 {
     QString path;  // "direct", "appserver-database", "appserver-start"
-    QString layer; // "settings", "driver-manager", "driver-library", "name-lookup", "tcp", "tls",
+    QString layer; // "settings", "driver-manager", "driver-library", "name-lookup", "tcp", "socket", "tls",
                    // "login", "database", "table-or-column", "privilege", "activation"
     QString fix;   // the value at fault and what sets it; may be empty
     bool isEmpty() const { return layer.isEmpty(); }

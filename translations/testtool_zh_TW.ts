@@ -381,10 +381,6 @@
         <translation>驅動程式管理員無法載入驅動程式「%1」的程式庫（%2 中 [%1] 的 Driver=）。</translation>
     </message>
     <message>
-        <source>%1 does not exist: install the driver&apos;s package, or correct Driver= of [%2] in %3.</source>
-        <translation>%1 不存在：請安裝該驅動程式的套件，或更正 %3 中 [%2] 的 Driver=。</translation>
-    </message>
-    <message>
         <source>The directory %1 does not exist: create it (mkdir -p %1), or correct %2.</source>
         <translation>目錄 %1 不存在：請建立它（mkdir -p %1），或更正 %2。</translation>
     </message>
@@ -397,24 +393,28 @@
         <translation>無法解析主機名稱「%1」：請更正 %2。</translation>
     </message>
     <message>
-        <source>Nothing listens on %1 port %2 (%3): start the database server there, or correct %4 or %5.</source>
-        <translation>%1 的連接埠 %2（%3）上沒有程式在接聽：請在那裡啟動資料庫伺服器，或更正 %4 或 %5。</translation>
+        <source>Nothing listens on %1 port %2 (%3): start the database server there, or correct %4.</source>
+        <translation>%1 的連接埠 %2（%3）上沒有程式在接聽：請在那裡啟動資料庫伺服器，或更正 %4。</translation>
+    </message>
+    <message>
+        <source>%1 or %2</source>
+        <translation>%1 或 %2</translation>
+    </message>
+    <message>
+        <source>%1= or %2= in %3</source>
+        <translation>%3 中的 %1= 或 %2=</translation>
+    </message>
+    <message>
+        <source>%1= or %2= of data source [%3] in %4</source>
+        <translation>%4 中資料來源 [%3] 的 %1= 或 %2=</translation>
     </message>
     <message>
         <source>No address of %1 (%2) answered on port %3: a firewall, or a host that is down; check %4.</source>
         <translation>%1（%2）沒有任何位址在連接埠 %3 上回應：可能是防火牆，或主機已關機；請檢查 %4。</translation>
     </message>
     <message>
-        <source>%1 port %2 is answered by an %3 server, not by %4: correct %5.</source>
-        <translation>%1 的連接埠 %2 由 %3 伺服器回應，而不是 %4：請更正 %5。</translation>
-    </message>
-    <message>
         <source>the database</source>
         <translation>資料庫</translation>
-    </message>
-    <message>
-        <source>%1 port %2 accepts connections, but what answers there is not %3: correct %4.</source>
-        <translation>%1 的連接埠 %2 接受連線，但在那裡回應的不是 %3：請更正 %4。</translation>
     </message>
     <message>
         <source>The user &quot;%1&quot; or its password is refused: correct %2 or the password beside it.</source>
@@ -455,6 +455,58 @@
     <message>
         <source>The table %1 does not exist in this database: create the test tables with %2.</source>
         <translation>此資料庫中沒有資料表 %1：請以 %2 建立測試資料表。</translation>
+    </message>
+    <message>
+        <source>Driver= of data source [%1] in %2</source>
+        <translation>%2 中資料來源 [%1] 的 Driver=</translation>
+    </message>
+    <message>
+        <source>Driver= in %1</source>
+        <translation>%1 中的 Driver=</translation>
+    </message>
+    <message>
+        <source>%1 does not exist: install the driver&apos;s package, or correct %2.</source>
+        <translation>%1 不存在：請安裝該驅動程式的套件，或更正 %2。</translation>
+    </message>
+    <message>
+        <source>%1 does not exist: install the driver&apos;s package, or correct Driver= of [%2] in %3, line %4.</source>
+        <translation>%1 不存在：請安裝該驅動程式的套件，或更正 %3 第 %4 行 [%2] 的 Driver=。</translation>
+    </message>
+    <message>
+        <source>There is no socket at %1: the database server is not running, or its socket is elsewhere; correct %2.</source>
+        <translation>%1 處沒有通訊端：資料庫伺服器未在執行，或其通訊端在別處；請更正 %2。</translation>
+    </message>
+    <message>
+        <source>Nothing listens on the socket %1: start the database server, or correct %2.</source>
+        <translation>通訊端 %1 上沒有程式在接聽：請啟動資料庫伺服器，或更正 %2。</translation>
+    </message>
+    <message>
+        <source>The socket %1 accepts connections, but what answers there is not %2: correct %3.</source>
+        <translation>通訊端 %1 接受連線，但在那裡回應的不是 %2：請更正 %3。</translation>
+    </message>
+    <message>
+        <source>%1 port %2</source>
+        <translation>%1 的連接埠 %2</translation>
+    </message>
+    <message>
+        <source>%1 port %2 (%3)</source>
+        <translation>%1 的連接埠 %2（%3）</translation>
+    </message>
+    <message>
+        <source>%1 is answered by an %2 server, not by %3: correct %4.</source>
+        <translation>%1 由 %2 伺服器回應，而不是 %3：請更正 %4。</translation>
+    </message>
+    <message>
+        <source>%1 accepts connections, but what answers there is not %2: correct %3.</source>
+        <translation>%1 接受連線，但在那裡回應的不是 %2：請更正 %3。</translation>
+    </message>
+    <message>
+        <source> Data source [%1] is defined in both %2 and %3: the driver manager reads the definition in %2, which comes first.</source>
+        <translation> 資料來源 [%1] 在 %2 與 %3 中都有定義：驅動程式管理員讀取的是 %2 中的定義，因為它優先。</translation>
+    </message>
+    <message>
+        <source>Unix socket connection</source>
+        <translation>Unix 通訊端連線</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,9 @@
 #include "errorbox.h"
 #include "explainer.h"
+#include "driverkeys.h"
 #include "explanationtext.h"
+#include "odbcconnection.h"
+#include "odbcfiles.h"
 #include "loopbacklistener.h"
 #include "privatebus.h"
 #include "testdatabase.h"
@@ -10,37 +13,24 @@
 #include "toolinstance.h"
 #include "windowtestmain.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+#include <optional>
+
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
-
-// The mistakes people make setting up a path, each on the suite's real servers, through
-// the real window's two buttons and through testtool-check: the database's or driver's
-// words stay first, and the tool's own say which path failed, at which layer, and name
-// the value at fault.
-class tst_ExplainedFailures : public QObject
-{
-    Q_OBJECT
-
-private slots:
-    void initTestCase();
-    void windowNamesLayerAndFault_data();
-    void windowNamesLayerAndFault();
-    void checkNamesLayerAndFault_data();
-    void checkNamesLayerAndFault();
-    void activationFailureNamesTheBusName();
-
-private:
-    QTemporaryDir m_odbcIni;
-};
 
 namespace {
 
@@ -69,6 +59,33 @@ public:
 private:
     int m_fd = -1;
     quint16 m_port = 0;
+};
+
+// A Unix socket file that nobody listens on: a connection there is refused.
+class RefusingSocket
+{
+public:
+    explicit RefusingSocket(const QString &path) : m_path(path)
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        if (m_fd >= 0 && name.size() < qsizetype(sizeof address.sun_path)) {
+            std::copy(name.begin(), name.end(), address.sun_path);
+            (void)::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        }
+    }
+    ~RefusingSocket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool bound() const { return QFileInfo(m_path).exists(); }
+
+private:
+    QString m_path;
+    int m_fd = -1;
 };
 
 // A listener on loopback that answers whatever it is sent as a web server would.
@@ -101,6 +118,120 @@ private:
     LoopbackListener m_listener;
 };
 
+// A listener on loopback that greets as a remote shell server does, before it is sent anything.
+class SshListener
+{
+public:
+    SshListener()
+    {
+        m_listener.serve([this] {
+            while (!m_listener.stopping()) {
+                pollfd fds[2] = {{m_listener.socket(), POLLIN, 0}, {m_listener.wakeFd(), POLLIN, 0}};
+                if (::poll(fds, 2, 1000) <= 0 || !(fds[0].revents & POLLIN))
+                    continue;
+                const int client = ::accept(m_listener.socket(), nullptr, nullptr);
+                if (client < 0)
+                    continue;
+                static const char greeting[] = "SSH-2.0-listener_1.0\r\n";
+                (void)::send(client, greeting, sizeof greeting - 1, MSG_NOSIGNAL);
+                pollfd in{client, POLLIN, 0};
+                char buffer[512];
+                if (::poll(&in, 1, 2000) > 0)
+                    (void)::recv(client, buffer, sizeof buffer, 0);
+                ::close(client);
+            }
+        });
+    }
+    quint16 port() const { return m_listener.port(); }
+
+private:
+    LoopbackListener m_listener;
+};
+
+// The rows' placeholders the test case sets up: $USERINI, $SYSDIR, $LINE (the Driver= line
+// of the driver whose library is missing) of its driver manager files; $TLSPORT and
+// $TLSPASSWORD of its TLS-only PostgreSQL server.
+QMap<QString, QString> &places()
+{
+    static QMap<QString, QString> places;
+    return places;
+}
+
+// Rows whose names only the hosts file of tst_explainedfailures_hostsfile resolves: they run
+// only where the name lookup reads that file and asks no name server.
+const QLatin1String hostsFileRow("hostsfile-");
+
+bool lookupReadsHostsFileOnly()
+{
+    QFile nsswitch(QStringLiteral("/etc/nsswitch.conf"));
+    if (!nsswitch.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    bool filesOnly = false;
+    for (const QByteArray &line : nsswitch.readAll().split('\n')) {
+        if (line.trimmed().startsWith("hosts:"))
+            filesOnly = line.mid(line.indexOf(':') + 1).simplified() == "files";
+    }
+    // A cache daemon would answer by the machine's own files.
+    QFile hosts(QStringLiteral("/etc/hosts"));
+    return filesOnly && !QFileInfo::exists(QStringLiteral("/run/nscd/socket")) && hosts.open(QIODevice::ReadOnly)
+        && hosts.readAll().contains("testtool-two");
+}
+
+// A PostgreSQL server of the test's own (the suite's pg-cluster script) that accepts TCP
+// connections only when they are encrypted; started on first use, stopped with the test case.
+class TlsOnlyServer
+{
+public:
+    ~TlsOnlyServer() { stop(); }
+    bool start(QString *error)
+    {
+        if (m_started)
+            return true;
+        const QString script = qEnvironmentVariable("TESTTOOL_PG_CLUSTER");
+        if (script.isEmpty() || !m_dir.isValid()) {
+            *error = QStringLiteral("TESTTOOL_PG_CLUSTER is not set (run under scripts/with-test-services)");
+            return false;
+        }
+        // Its server runs as the postgres user when the test runs as root.
+        QFile::setPermissions(m_dir.path(), QFile::permissions(m_dir.path()) | QFile::ReadOther | QFile::ExeOther);
+        const std::optional<QString> output = run(script, QStringLiteral("start"), error);
+        if (!output)
+            return false;
+        m_started = true;
+        if (!run(script, QStringLiteral("tls-only"), error)) {
+            stop();
+            return false;
+        }
+        for (const char *name : {"PORT", "PASSWORD"}) {
+            const QRegularExpression variable(QStringLiteral("TESTTOOL_PG_%1=(\\S+)").arg(QLatin1String(name)));
+            places().insert(QStringLiteral("$TLS") + QLatin1String(name), variable.match(*output).captured(1));
+        }
+        return true;
+    }
+    void stop()
+    {
+        QString ignored;
+        if (m_started)
+            run(qEnvironmentVariable("TESTTOOL_PG_CLUSTER"), QStringLiteral("stop"), &ignored);
+        m_started = false;
+    }
+
+private:
+    // The script's standard output; nothing, with its error output in *error, when it failed.
+    std::optional<QString> run(const QString &script, const QString &command, QString *error) const
+    {
+        QProcess process;
+        process.start(script, {command, m_dir.filePath(QStringLiteral("pg"))});
+        if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+            return QString::fromUtf8(process.readAllStandardOutput());
+        *error = command + QLatin1String(": ") + QString::fromUtf8(process.readAllStandardError());
+        return {};
+    }
+
+    QTemporaryDir m_dir;
+    bool m_started = false;
+};
+
 QString replaced(QString connectionString, const QString &pattern, const QString &with)
 {
     return connectionString.replace(QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption), with);
@@ -113,11 +244,13 @@ void addMistakes()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("pattern");
-    QTest::addColumn<QString>("with"); // $REFUSED, $HTTP: those ports; $DIR: a temporary directory
+    // $REFUSED, $HTTP, $SSH: those ports; $DIR: a temporary directory; $SOCKET: a Unix socket
+    // there that nobody listens on; and the places of places()
+    QTest::addColumn<QString>("with");
     QTest::addColumn<QString>("setUp"); // $TEST_P: the table as the database names it
     QTest::addColumn<QString>("partName");
     QTest::addColumn<QString>("layer");
-    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("named"); // each part between "|" named
 
     const QString none;
     const QString longName(60, QLatin1Char('n'));
@@ -127,6 +260,28 @@ void addMistakes()
     QTest::newRow("misspelt-dsn") << QStringLiteral("sqlite") << QStringLiteral("^.*$")
                                   << QStringLiteral("DSN=testtool_explian;") << none << none
                                   << QStringLiteral("driver-manager") << QStringLiteral("\"testtool_explian\"");
+    // With both, the driver manager looks for the data source and ignores Driver=, though
+    // the driver is registered: the fault is the data source's name.
+    QTest::newRow("dsn-and-driver") << QStringLiteral("sqlite") << QStringLiteral("Driver=SQLite3")
+                                    << QStringLiteral("DSN=testtool_nosuch;Driver=SQLite3") << none << none
+                                    << QStringLiteral("driver-manager") << QStringLiteral("\"testtool_nosuch\"");
+    // Driver= first: the driver manager follows it, and the data source beside it is not the fault.
+    QTest::newRow("driver-and-dsn") << QStringLiteral("sqlite") << QStringLiteral("Driver=SQLite3")
+                                    << QStringLiteral("Driver=SQLite33;DSN=testtool_explain") << none << none
+                                    << QStringLiteral("driver-manager")
+                                    << QStringLiteral("Driver={SQLite33}|Did you mean \"SQLite3\"");
+    QTest::newRow("missing-driver-library")
+        << QStringLiteral("sqlite") << QStringLiteral("Driver=SQLite3") << QStringLiteral("Driver={Testtool Missing}")
+        << none << none << QStringLiteral("driver-library")
+        << QStringLiteral("$SYSDIR/no-such-directory/libtesttoolmissing.so does not exist|"
+                          "correct Driver= of [Testtool Missing] in $SYSDIR/odbcinst.ini, line $LINE.");
+    // The user's definition is read; were the system's, the database would open and the
+    // insert fail on a missing table.
+    QTest::newRow("dsn-in-both-files")
+        << QStringLiteral("sqlite") << QStringLiteral("^.*$") << QStringLiteral("DSN=testtool_both;") << none << none
+        << QStringLiteral("database")
+        << QStringLiteral("/nonexistent-user-definition does not exist|Database= of data source [testtool_both] in "
+                          "$USERINI.|the driver manager reads the definition in $USERINI, which comes first.");
     QTest::newRow("unregistered-driver") << QStringLiteral("postgresql") << QStringLiteral("\\{PostgreSQL Unicode\\}")
                                          << QStringLiteral("{Postgres Fast}") << none << none
                                          << QStringLiteral("driver-manager") << QStringLiteral("[Postgres Fast]");
@@ -147,13 +302,37 @@ void addMistakes()
     QTest::newRow("postgresql-refused-port") << QStringLiteral("postgresql") << QStringLiteral("Port=[0-9]*")
                                              << QStringLiteral("Port=$REFUSED") << none << none << QStringLiteral("tcp")
                                              << QStringLiteral("port $REFUSED");
+    QTest::newRow("postgresql-refused-port-place-said-once")
+        << QStringLiteral("postgresql") << QStringLiteral("Server=[^;]*;Port=[0-9]*")
+        << QStringLiteral("Server=127.0.0.1;Port=$REFUSED") << none << none << QStringLiteral("tcp")
+        << QStringLiteral("correct Server= or Port= in ");
     QTest::newRow("postgresql-ipv6-refused") << QStringLiteral("postgresql")
                                              << QStringLiteral("Server=[^;]*;Port=[0-9]*")
                                              << QStringLiteral("Server=::1;Port=$REFUSED") << none << none
                                              << QStringLiteral("tcp") << QStringLiteral("::1");
+    QTest::newRow("postgresql-localhost-ssh-on-port")
+        << QStringLiteral("postgresql") << QStringLiteral("Server=[^;]*;Port=[0-9]*")
+        << QStringLiteral("Server=localhost;Port=$SSH") << none << none << QStringLiteral("tcp")
+        << QStringLiteral("localhost port $SSH (127.0.0.1) is answered by an SSH server");
+    // testtool-two is 127.0.0.1 and ::1 in that hosts file; the name nowhere.
+    QTest::newRow("hostsfile-two-addresses-refused")
+        << QStringLiteral("postgresql") << QStringLiteral("Server=[^;]*;Port=[0-9]*")
+        << QStringLiteral("Server=testtool-two;Port=$REFUSED") << none << none << QStringLiteral("tcp")
+        << QStringLiteral("Nothing listens on testtool-two port $REFUSED (|::1|127.0.0.1|correct Server= or Port= in ");
+    QTest::newRow("hostsfile-no-such-host")
+        << QStringLiteral("postgresql") << QStringLiteral("Server=[^;]*") << QStringLiteral("Server=testtool-nowhere")
+        << none << none << QStringLiteral("name-lookup")
+        << QStringLiteral("The host name \"testtool-nowhere\" does not resolve: correct Server= in ");
+    QTest::newRow("postgresql-tls-required")
+        << QStringLiteral("postgresql") << QStringLiteral("Port=[0-9]*(;.*Pwd=)[^;]*")
+        << QStringLiteral("Port=$TLSPORT\\1$TLSPASSWORD") << none << none << QStringLiteral("tls")
+        << QStringLiteral("The server accepts only encrypted connections: set SSLmode=require in ");
     QTest::newRow("postgresql-http-on-port") << QStringLiteral("postgresql") << QStringLiteral("Port=[0-9]*")
                                              << QStringLiteral("Port=$HTTP") << none << none << QStringLiteral("tcp")
                                              << QStringLiteral("HTTP server");
+    QTest::newRow("postgresql-ssh-on-port") << QStringLiteral("postgresql") << QStringLiteral("Port=[0-9]*")
+                                            << QStringLiteral("Port=$SSH") << none << none << QStringLiteral("tcp")
+                                            << QStringLiteral("SSH server");
     QTest::newRow("postgresql-too-long") << QStringLiteral("postgresql") << none << none << none << longName
                                          << QStringLiteral("table-or-column") << QStringLiteral("pname");
     QTest::newRow("mariadb-wrong-password") << QStringLiteral("mariadb") << QStringLiteral("Pwd=[^;]*")
@@ -163,6 +342,15 @@ void addMistakes()
     QTest::newRow("mariadb-no-such-database-or-no-privilege")
         << QStringLiteral("mariadb") << QStringLiteral("Database=[^;]*") << QStringLiteral("Database=nosuchdb") << none
         << none << QStringLiteral("privilege") << QStringLiteral("GRANT ALL ON `nosuchdb`.* TO 'testtool'");
+    // The driver reads Socket= for the local host only.
+    QTest::newRow("mariadb-socket-missing")
+        << QStringLiteral("mariadb") << QStringLiteral("Server=[^;]*")
+        << QStringLiteral("Server=localhost;Socket=$DIR/mysqld.sock") << none << none << QStringLiteral("socket")
+        << QStringLiteral("There is no socket at $DIR/mysqld.sock|correct Socket= in ");
+    QTest::newRow("mariadb-socket-refused")
+        << QStringLiteral("mariadb") << QStringLiteral("Server=[^;]*")
+        << QStringLiteral("Server=localhost;Socket=$SOCKET") << none << none << QStringLiteral("socket")
+        << QStringLiteral("Nothing listens on the socket $SOCKET: start the database server, or correct Socket= in ");
     QTest::newRow("mariadb-missing-table") << QStringLiteral("mariadb") << none << none
                                            << QStringLiteral("drop table $TEST_P") << none
                                            << QStringLiteral("table-or-column") << QStringLiteral("mariadb.sql");
@@ -173,26 +361,47 @@ void addMistakes()
 struct Mistake
 {
     QString connectionString;
-    QString named;
+    QStringList named;
     QString password; // of the mistaken string, never to be shown
 };
 
-Mistake mistakeOf(const TestDatabase &db, const QString &directory, quint16 refused, quint16 http)
+QString socketPath(const QString &directory)
+{
+    return directory + QStringLiteral("/refusing.sock");
+}
+
+Mistake mistakeOf(const TestDatabase &db, const QString &directory, quint16 refused, quint16 http, quint16 ssh)
 {
     QFETCH(QString, pattern);
     QFETCH(QString, with);
     QFETCH(QString, named);
     const auto ports = [&](QString text) {
-        return text.replace(QLatin1String("$REFUSED"), QString::number(refused))
+        text.replace(QLatin1String("$REFUSED"), QString::number(refused))
             .replace(QLatin1String("$HTTP"), QString::number(http))
+            .replace(QLatin1String("$SSH"), QString::number(ssh))
+            .replace(QLatin1String("$SOCKET"), socketPath(directory))
             .replace(QLatin1String("$DIR"), directory);
+        for (auto place = places().cbegin(); place != places().cend(); ++place)
+            text.replace(place.key(), place.value());
+        return text;
     };
-    Mistake mistake{db.connectionString(), ports(named), {}};
+    Mistake mistake{db.connectionString(), ports(named).split(QLatin1Char('|')), {}};
     if (!pattern.isEmpty())
         mistake.connectionString = replaced(mistake.connectionString, pattern, ports(with));
     const QRegularExpressionMatch password = QRegularExpression(QStringLiteral("Pwd=\\{?([^;}]*)")).match(mistake.connectionString);
     mistake.password = password.captured(1);
     return mistake;
+}
+
+// The parts of named that text leaves out.
+QStringList missingParts(const QString &text, const QStringList &named)
+{
+    QStringList missing;
+    for (const QString &part : named) {
+        if (!text.contains(part))
+            missing << part;
+    }
+    return missing;
 }
 
 QString expectedHeading(const QString &path, const QString &layer)
@@ -203,17 +412,108 @@ QString expectedHeading(const QString &path, const QString &layer)
 
 } // namespace
 
-// A user data source file of the test's own, which the direct channel and the check read:
-// its one data source is the one the misspelt name is near.
+// The mistakes people make setting up a path, each on the suite's real servers, through
+// the real window's two buttons and through testtool-check: the database's or driver's
+// words stay first, and the tool's own say which path failed, at which layer, and name
+// the value at fault.
+class tst_ExplainedFailures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void windowNamesLayerAndFault_data();
+    void windowNamesLayerAndFault();
+    void checkNamesLayerAndFault_data();
+    void checkNamesLayerAndFault();
+    void activationFailureNamesTheBusName();
+    void tlsKeyNamedOpensTheTlsOnlyServer();
+    void cleanupTestCase();
+
+private:
+    // Starts what the current row names: the TLS-only server.
+    bool prepareRow(QString *error);
+
+    QTemporaryDir m_odbcIni;
+    QTemporaryDir m_odbcSysIni;
+    TlsOnlyServer m_tlsOnly;
+};
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Driver manager files of the test's own, which both channels and the check read (every
+// bus the test starts has its environment): a user data source file whose data source is
+// the one the misspelt name is near, and a system directory with the machine's drivers and
+// data sources, a driver whose library is not there, and a data source the user's file
+// defines too.
 void tst_ExplainedFailures::initTestCase()
 {
-    QVERIFY(m_odbcIni.isValid());
-    const QString file = m_odbcIni.filePath(QStringLiteral("odbc.ini"));
-    QFile ini(file);
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[testtool_explain]\nDriver=SQLite3\nDatabase=/nonexistent/explain.db\n");
-    ini.close();
-    qputenv("ODBCINI", QFile::encodeName(file));
+    QVERIFY(m_odbcIni.isValid() && m_odbcSysIni.isValid());
+    // The machine's files as odbcinst names them: asking the driver manager of this process
+    // would fix its answer before the test's variables are set.
+    QProcess odbcinst;
+    odbcinst.start(QStringLiteral("odbcinst"), {QStringLiteral("-j")});
+    QVERIFY(odbcinst.waitForFinished(30000) && odbcinst.exitCode() == 0);
+    const QString listing = QString::fromLocal8Bit(odbcinst.readAllStandardOutput());
+    const auto named = [&](const char *what) {
+        return QRegularExpression(QStringLiteral("^%1\\.*: (.*)$").arg(QLatin1String(what)),
+                                  QRegularExpression::MultilineOption)
+            .match(listing)
+            .captured(1)
+            .trimmed();
+    };
+    const QString machineDrivers = named("DRIVERS");
+    const QString machineDataSources = named("SYSTEM DATA SOURCES");
+    const QString userIni = m_odbcIni.filePath(QStringLiteral("odbc.ini"));
+    QVERIFY(writeFile(userIni,
+                      "[testtool_explain]\nDriver=SQLite3\nDatabase=/nonexistent/explain.db\n\n"
+                      "[testtool_both]\nDriver=SQLite3\nDatabase=/nonexistent-user-definition/both.db\n"));
+
+    QByteArray drivers = contentsOf(machineDrivers);
+    QVERIFY2(!drivers.isEmpty(), qPrintable(machineDrivers));
+    if (!drivers.endsWith('\n'))
+        drivers += '\n';
+    const int driverLine = int(drivers.count('\n')) + 3;
+    drivers += "\n[Testtool Missing]\nDriver=" + QFile::encodeName(m_odbcSysIni.path())
+        + "/no-such-directory/libtesttoolmissing.so\n";
+    QVERIFY(writeFile(m_odbcSysIni.filePath(QStringLiteral("odbcinst.ini")), drivers));
+    QVERIFY(writeFile(m_odbcSysIni.filePath(QStringLiteral("odbc.ini")),
+                      contentsOf(machineDataSources) + "\n[testtool_both]\nDriver=SQLite3\nDatabase="
+                          + QFile::encodeName(m_odbcSysIni.filePath(QStringLiteral("both.db"))) + '\n'));
+
+    qputenv("ODBCINI", QFile::encodeName(userIni));
+    qputenv("ODBCSYSINI", QFile::encodeName(m_odbcSysIni.path()));
+    places() = {{QStringLiteral("$USERINI"), userIni},
+                    {QStringLiteral("$SYSDIR"), m_odbcSysIni.path()},
+                    {QStringLiteral("$LINE"), QString::number(driverLine)}};
+    QCOMPARE(explain::iniLine(m_odbcSysIni.filePath(QStringLiteral("odbcinst.ini")), QStringLiteral("Testtool Missing"),
+                              QStringLiteral("Driver")),
+             driverLine);
+}
+
+bool tst_ExplainedFailures::prepareRow(QString *error)
+{
+    QFETCH(QString, with);
+    return !with.contains(QLatin1String("$TLS")) || m_tlsOnly.start(error);
+}
+
+void tst_ExplainedFailures::cleanupTestCase()
+{
+    m_tlsOnly.stop();
 }
 
 void tst_ExplainedFailures::windowNamesLayerAndFault_data()
@@ -227,18 +527,31 @@ void tst_ExplainedFailures::windowNamesLayerAndFault()
     QFETCH(QString, setUp);
     QFETCH(QString, partName);
     QFETCH(QString, layer);
+    if (QString::fromLatin1(QTest::currentDataTag()).startsWith(hostsFileRow) && !lookupReadsHostsFileOnly())
+        QSKIP("runs in tst_explainedfailures_hostsfile, whose name lookups read its own hosts file alone");
     TestDatabase db(kind);
     QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
     if (!setUp.isEmpty())
         QCOMPARE(db.exec(QString(setUp).replace(QLatin1String("$TEST_P"), db.table(QStringLiteral("TEST_P")))), QString());
+    QString rowError;
+    QVERIFY2(prepareRow(&rowError), qPrintable(rowError));
     QTemporaryDir directory;
     const RefusingPort refused;
+    const RefusingSocket refusingSocket(socketPath(directory.path()));
+    QVERIFY(refusingSocket.bound());
     const HttpListener http;
-    const Mistake mistake = mistakeOf(db, directory.path(), refused.port(), http.port());
+    const SshListener ssh;
+    const Mistake mistake = mistakeOf(db, directory.path(), refused.port(), http.port(), ssh.port());
 
+    // The server on a bus of the test's own, which starts it with the test's environment:
+    // it reads the same driver manager files as the window.
     TestServer server(referenceServer());
-    QVERIFY(server.configure(mistake.connectionString, 0, {{QStringLiteral("LoginTimeout"), 3}}));
+    QVERIFY(server.configure(mistake.connectionString, 1, {{QStringLiteral("LoginTimeout"), 3}}));
+    PrivateBus bus(directory.filePath(QStringLiteral("bus")));
+    QString busError;
+    QVERIFY2(bus.start(&busError), qPrintable(busError));
     TForm1 form;
+    form.DCOMConnection1.BusAddress = bus.address();
     form.ADOQuery1.ConnectionString = mistake.connectionString;
     form.ADOQuery1.LoginTimeout = std::chrono::seconds(3);
     form.show();
@@ -259,7 +572,7 @@ void tst_ExplainedFailures::windowNamesLayerAndFault()
         QVERIFY2(at > 0, qPrintable(click.path + QLatin1String(": ") + box.text));
         // The driver's words first, whole, then the tool's.
         QVERIFY2(!box.text.left(at).contains(QLatin1String("Failed:")), qPrintable(box.text));
-        QVERIFY2(box.text.mid(at).contains(mistake.named), qPrintable(box.text));
+        QVERIFY2(missingParts(box.text.mid(at), mistake.named).isEmpty(), qPrintable(box.text));
         if (!mistake.password.isEmpty())
             QVERIFY2(!box.text.contains(mistake.password), qPrintable(box.text));
     }
@@ -280,14 +593,21 @@ void tst_ExplainedFailures::checkNamesLayerAndFault()
     QFETCH(QString, layer);
     if (QString::fromLatin1(QTest::currentDataTag()).contains(QLatin1String("http")))
         QSKIP("waits out the check's login timeout on both channels; the window's row covers it");
+    if (QString::fromLatin1(QTest::currentDataTag()).startsWith(hostsFileRow) && !lookupReadsHostsFileOnly())
+        QSKIP("runs in tst_explainedfailures_hostsfile, whose name lookups read its own hosts file alone");
     TestDatabase db(kind);
     QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
     if (!setUp.isEmpty())
         QCOMPARE(db.exec(QString(setUp).replace(QLatin1String("$TEST_P"), db.table(QStringLiteral("TEST_P")))), QString());
+    QString rowError;
+    QVERIFY2(prepareRow(&rowError), qPrintable(rowError));
     QTemporaryDir directory;
     const RefusingPort refused;
+    const RefusingSocket refusingSocket(socketPath(directory.path()));
+    QVERIFY(refusingSocket.bound());
     const HttpListener http;
-    const Mistake mistake = mistakeOf(db, directory.path(), refused.port(), http.port());
+    const SshListener ssh;
+    const Mistake mistake = mistakeOf(db, directory.path(), refused.port(), http.port(), ssh.port());
 
     ToolHome home;
     QVERIFY(home.configure(mistake.connectionString));
@@ -317,7 +637,7 @@ void tst_ExplainedFailures::checkNamesLayerAndFault()
         if (step.value(QStringLiteral("layer")).isNull())
             continue;
         QCOMPARE(step.value(QStringLiteral("layer")).toString(), layer);
-        QVERIFY2(step.value(QStringLiteral("fix")).toString().contains(mistake.named), output.constData());
+        QVERIFY2(missingParts(step.value(QStringLiteral("fix")).toString(), mistake.named).isEmpty(), output.constData());
         const QString path = step.value(QStringLiteral("path")).toString();
         explained << step.value(QStringLiteral("channel")).toString() + QLatin1Char(' ') + path;
         if (path == QLatin1String("appserver-database") && explain::isOpeningLayer(layer))
@@ -341,6 +661,32 @@ void tst_ExplainedFailures::activationFailureNamesTheBusName()
              qPrintable(box.text));
     QVERIFY2(box.text.contains(QLatin1String("org.testtool.AppServer.Class._0D1A55E5_7E57_4A11_9D0B_5E7F1CE00007")),
              qPrintable(box.text));
+}
+
+// The key the TLS row names is the one that mends it: with it the server opens, without it
+// it refuses.
+void tst_ExplainedFailures::tlsKeyNamedOpensTheTlsOnlyServer()
+{
+    QString error;
+    QVERIFY2(m_tlsOnly.start(&error), qPrintable(error));
+    const QString connectionString =
+        replaced(replaced(postgresConnectionString(QStringLiteral("testtool")), QStringLiteral("Port=[0-9]*"),
+                          QStringLiteral("Port=") + places().value(QStringLiteral("$TLSPORT"))),
+                 QStringLiteral("Pwd=[^;]*"), QStringLiteral("Pwd=") + places().value(QStringLiteral("$TLSPASSWORD")));
+    const odbc::DriverKeys &keys = odbc::driverKeys(odbc::DriverKind::PostgreSQL);
+    for (const bool encrypted : {false, true}) {
+        odbc::Connection connection;
+        connection.setConnectionString(encrypted ? connectionString + keys.tlsKey + QLatin1Char('=') + keys.tlsRequired
+                                                 : connectionString);
+        connection.setLoginTimeout(std::chrono::seconds(10));
+        QString failure;
+        try {
+            connection.open();
+        } catch (const odbc::Error &opening) {
+            failure = opening.message();
+        }
+        QVERIFY2(failure.isEmpty() == encrypted, qPrintable(failure));
+    }
 }
 
 TESTTOOL_WINDOW_TEST_MAIN(tst_ExplainedFailures)
