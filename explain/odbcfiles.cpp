@@ -14,8 +14,11 @@
 extern "C" {
 char *odbcinst_system_file_path(char *buffer);
 char *odbcinst_system_file_name(char *buffer);
-char *odbcinst_user_file_name(char *buffer);
-char *odbcinst_user_file_path(char *buffer);
+// The data source files that the driver manager itself reads: $ODBCINI, else .odbc.ini in the
+// home directory of the user's password entry (not $HOME); odbc.ini in $ODBCSYSINI, else the
+// system directory.
+int _odbcinst_UserINI(char *buffer, int verify);
+int _odbcinst_SystemINI(char *buffer, int verify);
 }
 
 namespace explain {
@@ -103,12 +106,13 @@ bool visitSection(const QString &file, const QString &section, Visit visit)
 OdbcFiles odbcFiles()
 {
     OdbcFiles files;
-    files.userDataSources = QDir(fromBuffer(odbcinst_user_file_path)).filePath(fromBuffer(odbcinst_user_file_name));
-    const QByteArray odbcIni = qgetenv("ODBCINI");
-    if (!odbcIni.isEmpty())
-        files.userDataSources = QFile::decodeName(odbcIni);
+    char buffer[4096] = {};
+    if (_odbcinst_UserINI(buffer, 0))
+        files.userDataSources = QFile::decodeName(buffer);
+    buffer[0] = '\0';
+    if (_odbcinst_SystemINI(buffer, 0))
+        files.systemDataSources = QFile::decodeName(buffer);
     const QDir system(fromBuffer(odbcinst_system_file_path));
-    files.systemDataSources = system.filePath(QStringLiteral("odbc.ini"));
     files.drivers = system.filePath(fromBuffer(odbcinst_system_file_name));
     const QByteArray odbcInstIni = qgetenv("ODBCINSTINI");
     if (!odbcInstIni.isEmpty())

@@ -8,7 +8,7 @@ namespace explain {
 // The files the driver manager reads, as it names them itself (odbcinst -j).
 struct OdbcFiles
 {
-    QString userDataSources;   // $ODBCINI, else ~/.odbc.ini
+    QString userDataSources;   // $ODBCINI, else .odbc.ini in the password entry's home
     QString systemDataSources; // odbc.ini in $ODBCSYSINI or the system directory
     QString drivers;           // odbcinst.ini beside it
 };

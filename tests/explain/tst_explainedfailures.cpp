@@ -30,6 +30,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -428,6 +429,7 @@ private slots:
     void checkNamesLayerAndFault();
     void activationFailureNamesTheBusName();
     void tlsKeyNamedOpensTheTlsOnlyServer();
+    void missingDataSourceNamesTheFilesTheDriverManagerReads();
     void cleanupTestCase();
 
 private:
@@ -661,6 +663,31 @@ void tst_ExplainedFailures::activationFailureNamesTheBusName()
              qPrintable(box.text));
     QVERIFY2(box.text.contains(QLatin1String("org.testtool.AppServer.Class._0D1A55E5_7E57_4A11_9D0B_5E7F1CE00007")),
              qPrintable(box.text));
+}
+
+// Without ODBCINI the driver manager reads .odbc.ini in the home of the user's password
+// entry, whatever HOME says: the file named is that one, never one it does not read.
+void tst_ExplainedFailures::missingDataSourceNamesTheFilesTheDriverManagerReads()
+{
+    const passwd *user = getpwuid(getuid());
+    QVERIFY(user && user->pw_dir);
+    const QString read = QFile::decodeName(user->pw_dir) + QLatin1String("/.odbc.ini");
+    ToolHome home;
+    QVERIFY(home.configure(QStringLiteral("DSN=testtool_no_such_source")));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("ODBCINI"));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    QProcess check;
+    check.setProcessEnvironment(environment);
+    check.start(QStringLiteral(TESTTOOL_CHECK), {QStringLiteral("--direct"), QStringLiteral("--json")});
+    QVERIFY(check.waitForFinished(60000));
+    const QByteArray output = check.readAllStandardOutput();
+    const QJsonArray steps = QJsonDocument::fromJson(output).object().value(QStringLiteral("steps")).toArray();
+    QVERIFY2(!steps.isEmpty(), output.constData());
+    const QString fix = steps.first().toObject().value(QStringLiteral("fix")).toString();
+    QVERIFY2(fix.contains(QLatin1String("\"testtool_no_such_source\"")) && fix.contains(read), qPrintable(fix));
+    QVERIFY2(!fix.contains(home.path() + QLatin1String("/.odbc")), qPrintable(fix));
 }
 
 // The key the TLS row names is the one that mends it: with it the server opens, without it
