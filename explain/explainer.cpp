@@ -467,10 +467,6 @@ bool openingState(const odbc::Error &error)
         || native == 1044 || native == 1045 || native == 1049 || native == 3159;
 }
 
-} // namespace
-
-namespace {
-
 // Which of two definitions of the data source the driver manager read.
 odbc::Explanation withDefinitionRead(const Path &path, odbc::Explanation explanation)
 {
