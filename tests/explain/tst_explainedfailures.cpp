@@ -89,11 +89,13 @@ private:
     int m_fd = -1;
 };
 
-// A listener on loopback that answers whatever it is sent as a web server would.
-class HttpListener
+// A listener on loopback that speaks another protocol's first words: as a server that greets
+// before it is sent anything (SSH), or as one that answers whatever it is sent (HTTP).
+class ForeignListener
 {
 public:
-    HttpListener()
+    enum class Speaks { First, WhenSent };
+    ForeignListener(QByteArray words, Speaks when, int waitMs) : m_words(std::move(words)), m_when(when), m_waitMs(waitMs)
     {
         m_listener.serve([this] {
             while (!m_listener.stopping()) {
@@ -103,12 +105,13 @@ public:
                 const int client = ::accept(m_listener.socket(), nullptr, nullptr);
                 if (client < 0)
                     continue;
+                if (m_when == Speaks::First)
+                    speak(client);
                 pollfd in{client, POLLIN, 0};
                 char buffer[512];
-                if (::poll(&in, 1, 5000) > 0 && ::recv(client, buffer, sizeof buffer, 0) > 0) {
-                    static const char answer[] = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n";
-                    (void)::send(client, answer, sizeof answer - 1, MSG_NOSIGNAL);
-                }
+                const bool sent = ::poll(&in, 1, m_waitMs) > 0 && ::recv(client, buffer, sizeof buffer, 0) > 0;
+                if (m_when == Speaks::WhenSent && sent)
+                    speak(client);
                 ::close(client);
             }
         });
@@ -116,37 +119,25 @@ public:
     quint16 port() const { return m_listener.port(); }
 
 private:
+    void speak(int client) const { (void)::send(client, m_words.constData(), size_t(m_words.size()), MSG_NOSIGNAL); }
+
+    const QByteArray m_words;
+    const Speaks m_when;
+    const int m_waitMs;
     LoopbackListener m_listener;
 };
 
-// A listener on loopback that greets as a remote shell server does, before it is sent anything.
-class SshListener
+struct HttpListener : ForeignListener
 {
-public:
-    SshListener()
+    HttpListener()
+        : ForeignListener("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n", Speaks::WhenSent, 5000)
     {
-        m_listener.serve([this] {
-            while (!m_listener.stopping()) {
-                pollfd fds[2] = {{m_listener.socket(), POLLIN, 0}, {m_listener.wakeFd(), POLLIN, 0}};
-                if (::poll(fds, 2, 1000) <= 0 || !(fds[0].revents & POLLIN))
-                    continue;
-                const int client = ::accept(m_listener.socket(), nullptr, nullptr);
-                if (client < 0)
-                    continue;
-                static const char greeting[] = "SSH-2.0-listener_1.0\r\n";
-                (void)::send(client, greeting, sizeof greeting - 1, MSG_NOSIGNAL);
-                pollfd in{client, POLLIN, 0};
-                char buffer[512];
-                if (::poll(&in, 1, 2000) > 0)
-                    (void)::recv(client, buffer, sizeof buffer, 0);
-                ::close(client);
-            }
-        });
     }
-    quint16 port() const { return m_listener.port(); }
+};
 
-private:
-    LoopbackListener m_listener;
+struct SshListener : ForeignListener
+{
+    SshListener() : ForeignListener("SSH-2.0-listener_1.0\r\n", Speaks::First, 2000) {}
 };
 
 // The rows' placeholders the test case sets up: $USERINI, $SYSDIR, $LINE (the Driver= line
