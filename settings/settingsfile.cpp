@@ -3,6 +3,7 @@
 #include "odbcerror.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -177,8 +178,9 @@ std::optional<QString> SettingsFile::value(const QString &group, const QString &
 QStringList settingsFilePaths(const QString &fileName)
 {
     QStringList paths;
+    // Without HOME the user's directory is "/", which a plain join would give as "//.config".
     for (const QString &directory : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
-        paths << directory + QLatin1String("/testtool/") + fileName;
+        paths << QDir::cleanPath(directory + QLatin1String("/testtool/") + fileName);
     return paths;
 }
 

@@ -324,6 +324,7 @@ private slots:
     void couldNotRun();
     void asAMonitorRunsIt_data();
     void asAMonitorRunsIt();
+    void aMonitorWithoutSettingsIsTold();
     void nothingLeftBehind_data();
     void nothingLeftBehind();
     void metricsForTheTextfileCollector();
@@ -780,6 +781,22 @@ void tst_Check::asAMonitorRunsIt()
     }
     QVERIFY(!run.output.contains(db.password().toUtf8()) || db.password().isEmpty());
     QCOMPARE(db.partNumbers(), before.isEmpty() ? QStringList() : QStringList{QStringLiteral("M0001")});
+}
+
+// A monitor's environment has neither HOME nor settings of the check's own: not the path's
+// fault, and the files named are the very ones read.
+void tst_Check::aMonitorWithoutSettingsIsTold()
+{
+    const CheckRun run = runAsMonitor({QStringLiteral("--direct")});
+    QCOMPARE(run.status, 3);
+    QCOMPARE(run.errors, QByteArray());
+    const PluginLine line = readPluginAnswer(run.output);
+    QVERIFY2(line.fault.isEmpty(), qPrintable(line.fault + QLatin1Char('\n') + QString::fromUtf8(run.output)));
+    QCOMPARE(line.state, QStringLiteral("UNKNOWN"));
+    QVERIFY2(line.text.contains(QStringLiteral("no [direct] ConnectionString in /.config/testtool/testtool.conf, "
+                                               "/etc/xdg/testtool/testtool.conf; ")),
+             qPrintable(line.text));
+    QVERIFY2(line.text.contains(QStringLiteral("--settings FILE")), qPrintable(line.text));
 }
 
 void tst_Check::nothingLeftBehind_data()
