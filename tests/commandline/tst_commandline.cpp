@@ -1,6 +1,8 @@
 #include "programs.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +20,8 @@ class tst_CommandLine : public QObject
 private slots:
     void answers_data();
     void answers();
+    void startsAmongLookalikeLibraries_data();
+    void startsAmongLookalikeLibraries();
 };
 
 namespace {
@@ -29,10 +33,12 @@ struct Run
     QString err;
 };
 
-Run run(const QString &path, const QStringList &arguments, const QProcessEnvironment &environment)
+Run run(const QString &path, const QStringList &arguments, const QProcessEnvironment &environment,
+        const QString &workingDirectory = {})
 {
     QProcess process;
     process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(workingDirectory);
     process.start(path, arguments);
     if (!process.waitForFinished(30000)) {
         process.kill();
@@ -159,6 +165,36 @@ void tst_CommandLine::answers()
     }
     // Answering set nothing up: no database, no settings written.
     QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void tst_CommandLine::startsAmongLookalikeLibraries_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("name");
+    for (const Program &program : installedPrograms())
+        QTest::addRow("%s", qPrintable(program.name)) << program.path << program.name;
+}
+
+// Started in a directory that holds files named as its libraries (a download folder, a
+// shared /tmp), a program loads the system's: a run path that names the current directory
+// would load these, and here fail to start.
+void tst_CommandLine::startsAmongLookalikeLibraries()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, name);
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    for (const char *library : {"libQt6Core.so.6", "libodbc.so.2", "libstdc++.so.6"}) {
+        QFile lookalike(directory.filePath(QLatin1String(library)));
+        QVERIFY(lookalike.open(QIODevice::WriteOnly));
+        lookalike.write("not a library");
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LD_LIBRARY_PATH"));
+    const Run result = run(QFileInfo(path).absoluteFilePath(), {QStringLiteral("--version")}, environment,
+                           directory.path());
+    QVERIFY2(result.status == 0, qPrintable(QStringLiteral("status %1: %2").arg(result.status).arg(result.err)));
+    QCOMPARE(result.out, name + QLatin1Char(' ') + projectVersion() + QLatin1Char('\n'));
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)
