@@ -18,7 +18,8 @@ commandline::Help serverHelp()
             "The reference application server of testtool. The session bus starts it on the first "
             "click of \"ClientDataSet  ADD\", or hands the start to systemd, which runs it as the user "
             "service testtool-appserver. Its provider \"DataSetProvider1\" runs each statement on the "
-            "server's own database; it leaves after a time without calls. It writes one line to "
+            "server's own database; it leaves after a time without calls, and at once when its bus "
+            "ends, cancelling the statements it runs. It writes one line to "
             "standard error when it starts, for each failed call and when it leaves, passwords "
             "masked."),
         {
@@ -54,7 +55,7 @@ commandline::Help serverHelp()
                                            "change with it.")}}},
             {QT_TRANSLATE_NOOP("CommandLine", "Exit status"),
              {{QStringLiteral("0"),
-               QCoreApplication::translate("ServerHelp", "It left after IdleSeconds without calls.")},
+               QCoreApplication::translate("ServerHelp", "It left after IdleSeconds without calls, or its bus ended.")},
               {QStringLiteral("1"),
                QCoreApplication::translate(
                    "ServerHelp",

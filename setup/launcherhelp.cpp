@@ -11,7 +11,8 @@ commandline::Help launcherHelp()
             "Opens testtool on the embedded SQLite database unless another is configured: creates the "
             "database with both test tables, points the direct channel at it, and starts a session bus "
             "for the window when there is none. Run again, it reuses all of it. What it cannot set up "
-            "(a refused settings file, a data directory it cannot create) it says on standard error, "
+            "(a refused settings file, a data directory it cannot create or whose path a connection "
+            "string cannot hold) it says on standard error, "
             "then opens the window all the same, whose error box shows the refusal on each click. The "
             "desktop entry runs it."),
         {

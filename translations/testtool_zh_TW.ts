@@ -512,8 +512,8 @@
 <context>
     <name>LauncherHelp</name>
     <message>
-        <source>Opens testtool on the embedded SQLite database unless another is configured: creates the database with both test tables, points the direct channel at it, and starts a session bus for the window when there is none. Run again, it reuses all of it. What it cannot set up (a refused settings file, a data directory it cannot create) it says on standard error, then opens the window all the same, whose error box shows the refusal on each click. The desktop entry runs it.</source>
-        <translation>除非已設定其他資料庫，否則以內嵌的 SQLite 資料庫開啟 testtool：建立含兩個測試資料表的資料庫，將直接通道指向它，並在沒有工作階段匯流排時為視窗啟動一個。再次執行時會沿用這一切。無法設定的部分（遭拒的設定檔、無法建立的資料目錄）會在標準錯誤輸出說明，然後照樣開啟視窗，每次點按時由錯誤訊息框顯示拒絕的原因。桌面項目執行的就是它。</translation>
+        <source>Opens testtool on the embedded SQLite database unless another is configured: creates the database with both test tables, points the direct channel at it, and starts a session bus for the window when there is none. Run again, it reuses all of it. What it cannot set up (a refused settings file, a data directory it cannot create or whose path a connection string cannot hold) it says on standard error, then opens the window all the same, whose error box shows the refusal on each click. The desktop entry runs it.</source>
+        <translation>除非已設定其他資料庫，否則以內嵌的 SQLite 資料庫開啟 testtool：建立含兩個測試資料表的資料庫，將直接通道指向它，並在沒有工作階段匯流排時為視窗啟動一個。再次執行時會沿用這一切。無法設定的部分（遭拒的設定檔、無法建立或路徑無法放進連線字串的資料目錄）會在標準錯誤輸出說明，然後照樣開啟視窗，每次點按時由錯誤訊息框顯示拒絕的原因。桌面項目執行的就是它。</translation>
     </message>
     <message>
         <source>Gets [direct] ConnectionString, the embedded database, unless a settings file sets it already; and [appserver] BusAddress with --appserver-host ($XDG_CONFIG_HOME/testtool/testtool.conf).</source>
@@ -662,8 +662,8 @@
 <context>
     <name>ServerHelp</name>
     <message>
-        <source>The reference application server of testtool. The session bus starts it on the first click of &quot;ClientDataSet  ADD&quot;, or hands the start to systemd, which runs it as the user service testtool-appserver. Its provider &quot;DataSetProvider1&quot; runs each statement on the server&apos;s own database; it leaves after a time without calls. It writes one line to standard error when it starts, for each failed call and when it leaves, passwords masked.</source>
-        <translation>testtool 的參考應用程式伺服器。工作階段匯流排在第一次點按 &quot;ClientDataSet  ADD&quot; 時啟動它，或把啟動交給 systemd，以使用者服務 testtool-appserver 執行。它的提供者 &quot;DataSetProvider1&quot; 在伺服器自己的資料庫上執行每個陳述式；一段時間沒有呼叫後便會結束。啟動時、每次呼叫失敗時以及結束時，它都會在標準錯誤輸出寫一行，其中的密碼會遮蔽。</translation>
+        <source>The reference application server of testtool. The session bus starts it on the first click of &quot;ClientDataSet  ADD&quot;, or hands the start to systemd, which runs it as the user service testtool-appserver. Its provider &quot;DataSetProvider1&quot; runs each statement on the server&apos;s own database; it leaves after a time without calls, and at once when its bus ends, cancelling the statements it runs. It writes one line to standard error when it starts, for each failed call and when it leaves, passwords masked.</source>
+        <translation>testtool 的參考應用程式伺服器。工作階段匯流排在第一次點按 &quot;ClientDataSet  ADD&quot; 時啟動它，或把啟動交給 systemd，以使用者服務 testtool-appserver 執行。它的提供者 &quot;DataSetProvider1&quot; 在伺服器自己的資料庫上執行每個陳述式；一段時間沒有呼叫後便會結束，它的匯流排結束時則立即結束，並取消正在執行的陳述式。啟動時、每次呼叫失敗時以及結束時，它都會在標準錯誤輸出寫一行，其中的密碼會遮蔽。</translation>
     </message>
     <message>
         <source>Its settings ($XDG_CONFIG_HOME/testtool/appserver.conf, or --config): ConnectionString, the ODBC connection string of its database (none: the embedded one); IdleSeconds, how long it stays without calls (60); Workers, how many statements it runs at once (8). A file that holds a password must be readable by its owner alone.</source>
@@ -690,8 +690,8 @@
         <translation>它的設定與內嵌資料庫所在的位置。</translation>
     </message>
     <message>
-        <source>It left after IdleSeconds without calls.</source>
-        <translation>經過 IdleSeconds 沒有呼叫後結束。</translation>
+        <source>It left after IdleSeconds without calls, or its bus ended.</source>
+        <translation>經過 IdleSeconds 沒有呼叫後結束，或它的匯流排已結束。</translation>
     </message>
     <message>
         <source>It could not start: its settings are refused, there is no bus, or its names are taken.</source>
