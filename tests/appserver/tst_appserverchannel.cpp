@@ -53,6 +53,10 @@ private slots:
     void reconnectsAfterTheDatabaseRestarted();
     void lostAnswerNeverDoublesARow_data();
     void lostAnswerNeverDoublesARow();
+    void resetUnderALockAgreesWithTheTable_data() { addLockedResetRows(); }
+    void resetUnderALockAgreesWithTheTable();
+    void unendedStatementIsNotSentAgain_data() { addLostSessionKindRows(); }
+    void unendedStatementIsNotSentAgain();
     void neverReturnsThePassword();
     void defaultsToTheEmbeddedDatabase();
     void readsADataSource_data();
@@ -422,6 +426,54 @@ void tst_AppServerChannel::lostAnswerNeverDoublesARow()
     QCOMPARE(partNumbersReadAfresh(db).count(QStringLiteral("P0001")), rows);
     // The server carries on, on a connection of its own.
     CHECK_SUCCEEDS(channel.execute(insertPart(QStringLiteral("P0002"))));
+}
+
+// Another session holds P0001 uncommitted while the server inserts it and the server's
+// connection is reset; the lock goes a second later. Either way TEST_P then holds P0001
+// once, and the reply must say that it does, never that the row was refused.
+void tst_AppServerChannel::resetUnderALockAgreesWithTheTable()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, lockerCommits);
+    TestDatabase db(kind);
+    QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
+    const RelayedDatabase relayed = relayTo(db);
+    QVERIFY2(relayed.error.isEmpty(), qPrintable(relayed.error));
+    TestServer server(mainTestServer());
+    QVERIFY(server.configure(relayed.connectionString));
+    Channel channel(server.identity());
+    CHECK_SUCCEEDS(channel.execute(insertPart(QStringLiteral("P0000"))));
+
+    const LockedReset reset = resetUnderALock(db, *relayed.relay, lockerCommits,
+                                              [&] { return failure(channel.execute(insertPart(QStringLiteral("P0001")))); });
+    QVERIFY2(reset.error.isEmpty(), qPrintable(reset.error));
+    QCOMPARE(relayed.relay->cuts(), 1);
+    QVERIFY2(reset.message.contains(QLatin1String("TEST_P holds part number 'P0001'")), qPrintable(reset.message));
+    QCOMPARE(partNumbersReadAfresh(db).count(QStringLiteral("P0001")), 1);
+}
+
+// The database is still at the insert when the server's wait for it ends (its login timeout,
+// 1 s, is shorter than the insert): the reply cannot tell, says so, and the server sends
+// nothing again; the insert then stores its row once.
+void tst_AppServerChannel::unendedStatementIsNotSentAgain()
+{
+    QFETCH(QString, kind);
+    TestDatabase db(kind);
+    QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
+    const RelayedDatabase relayed = relayTo(db);
+    QVERIFY2(relayed.error.isEmpty(), qPrintable(relayed.error));
+    TestServer server(mainTestServer());
+    QVERIFY(server.configure(relayed.connectionString, 0, {{QStringLiteral("LoginTimeout"), 1}}));
+    Channel channel(server.identity());
+    CHECK_SUCCEEDS(channel.execute(insertPart(QStringLiteral("P0000"))));
+    QCOMPARE(slowInserts(db), QString());
+
+    relayed.relay->cutNextRequest(HoldingProxy::Cut::WhileRunning);
+    const QString message = failure(channel.execute(insertPart(QStringLiteral("P0001"))));
+    QCOMPARE(relayed.relay->cuts(), 1);
+    QVERIFY2(message.contains(QLatin1String("it may yet be stored, and it was not sent again")), qPrintable(message));
+    QVERIFY2(message.contains(QLatin1String("look whether TEST_P holds part number 'P0001'")), qPrintable(message));
+    QTRY_COMPARE_WITH_TIMEOUT(partNumbersReadAfresh(db).count(QStringLiteral("P0001")), 1, 5000);
 }
 
 void tst_AppServerChannel::neverReturnsThePassword()

@@ -3,6 +3,7 @@
 #include "errorbox.h"
 #include "errordisplay.h"
 #include "killduringstatement.h"
+#include "lostanswers.h"
 #include "secondservers.h"
 #include "testdatabase.h"
 #include "testservers.h"
@@ -39,6 +40,8 @@ private slots:
     void worksAgainAfterTheServerDiedDuringAClick();
     void showsTheServersMessageForAnEmptyStatement_data() { addCases(); }
     void showsTheServersMessageForAnEmptyStatement();
+    void aStatementStillRunningAfterAResetIsWaitedFor_data() { addLostSessionKindRows(); }
+    void aStatementStillRunningAfterAResetIsWaitedFor();
 
 private:
     static void addCases();
@@ -200,6 +203,30 @@ void tst_WindowAppServer::showsTheServersMessageForAnEmptyStatement()
     form.Memo6->setPlainText(QStringLiteral("  \n "));
     QCOMPARE(clickAndReadErrorBox(form.Button1).text, QStringLiteral("The command text is empty."));
     QCOMPARE(form.ClientDataSet1.CommandText, QString());
+}
+
+// The reference server's connection is reset while the database is still at the insert: the
+// server waits for the statement to end, and the box tells that the row is there, stored once.
+void tst_WindowAppServer::aStatementStillRunningAfterAResetIsWaitedFor()
+{
+    QFETCH(QString, kind);
+    TestDatabase db(kind);
+    QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
+    const RelayedDatabase relayed = relayTo(db);
+    QVERIFY2(relayed.error.isEmpty(), qPrintable(relayed.error));
+    TestServer server(referenceServer());
+    QVERIFY(server.configure(relayed.connectionString));
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(addPart(form, QStringLiteral("P0000")), QString());
+    QCOMPARE(slowInserts(db, 2), QString());
+
+    relayed.relay->cutNextRequest(HoldingProxy::Cut::WhileRunning);
+    const QString box = addPart(form, QStringLiteral("P0001"));
+    QCOMPARE(relayed.relay->cuts(), 1);
+    QVERIFY2(box.contains(QLatin1String("TEST_P holds part number 'P0001'")), qPrintable(box));
+    QCOMPARE(db.partNumbers(), (QStringList{QStringLiteral("P0000"), QStringLiteral("P0001")}));
 }
 
 TESTTOOL_WINDOW_TEST_MAIN(tst_WindowAppServer)

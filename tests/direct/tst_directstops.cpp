@@ -6,11 +6,7 @@
 #include "tadoquery.h"
 #include "testdatabase.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
-#include <QUuid>
 
 #include <thread>
 
@@ -23,15 +19,11 @@ class tst_DirectStops : public QObject
 private slots:
     void stopInterruptsASlowInsert_data();
     void stopInterruptsASlowInsert();
-    void resetUnderALockAgreesWithTheTable_data();
+    void resetUnderALockAgreesWithTheTable_data() { addLockedResetRows(); }
     void resetUnderALockAgreesWithTheTable();
-    void unendedStatementIsNotSentAgain_data();
+    void unendedStatementIsNotSentAgain_data() { addLostSessionKindRows(); }
     void unendedStatementIsNotSentAgain();
 };
-
-namespace {
-
-} // namespace
 
 void tst_DirectStops::stopInterruptsASlowInsert_data()
 {
@@ -64,18 +56,6 @@ void tst_DirectStops::stopInterruptsASlowInsert()
              qPrintable(message));
 }
 
-void tst_DirectStops::resetUnderALockAgreesWithTheTable_data()
-{
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("lockerCommits");
-    for (const char *kind : {"postgresql", "mariadb"}) {
-        // The click's insert goes on once the lock is gone, and stores the row.
-        QTest::addRow("%s-locker-rolls-back", kind) << QString::fromLatin1(kind) << false;
-        // The click's insert is refused as a duplicate: the row is the locker's.
-        QTest::addRow("%s-locker-commits", kind) << QString::fromLatin1(kind) << true;
-    }
-}
-
 // Another session holds P0001 uncommitted while the click inserts it and the connection is
 // reset; the lock goes a second later. Either way TEST_P then holds P0001 once, and the box
 // must say that it does, never that the row was refused.
@@ -91,34 +71,13 @@ void tst_DirectStops::resetUnderALockAgreesWithTheTable()
     query.ConnectionString = relayed.connectionString;
     QCOMPARE(execute(query, composeDirectStatement(QStringLiteral("P0000"), QStringLiteral("x"))), QString());
 
-    const QString lockerName = QUuid::createUuid().toString();
-    {
-        QSqlDatabase locker = QSqlDatabase::cloneDatabase(db.reader(), lockerName);
-        QVERIFY2(locker.open(), qPrintable(locker.lastError().text()));
-        QVERIFY(locker.transaction());
-        QSqlQuery hold(locker);
-        QVERIFY2(hold.exec(QStringLiteral("insert into %1 (PNUMBER, PNAME) values ('P0001', 'locker')")
-                               .arg(db.table(QStringLiteral("TEST_P")))),
-                 qPrintable(hold.lastError().text()));
-
-        relayed.relay->cutNextRequest(HoldingProxy::Cut::WhileRunning);
-        QString message;
-        std::thread click([&] { message = execute(query, composeDirectStatement(QStringLiteral("P0001"), QStringLiteral("x"))); });
-        QTest::qSleep(1000);
-        QVERIFY(lockerCommits ? locker.commit() : locker.rollback());
-        click.join();
-        QCOMPARE(relayed.relay->cuts(), 1);
-        QVERIFY2(message.contains(QLatin1String("TEST_P holds part number 'P0001'")), qPrintable(message));
-        QCOMPARE(partNumbersThroughNewConnection(db.connectionString()).count(QStringLiteral("P0001")), 1);
-    }
-    QSqlDatabase::removeDatabase(lockerName);
-}
-
-void tst_DirectStops::unendedStatementIsNotSentAgain_data()
-{
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("postgresql") << QStringLiteral("postgresql");
-    QTest::newRow("mariadb") << QStringLiteral("mariadb");
+    const LockedReset reset = resetUnderALock(db, *relayed.relay, lockerCommits, [&] {
+        return execute(query, composeDirectStatement(QStringLiteral("P0001"), QStringLiteral("x")));
+    });
+    QVERIFY2(reset.error.isEmpty(), qPrintable(reset.error));
+    QCOMPARE(relayed.relay->cuts(), 1);
+    QVERIFY2(reset.message.contains(QLatin1String("TEST_P holds part number 'P0001'")), qPrintable(reset.message));
+    QCOMPARE(partNumbersThroughNewConnection(db.connectionString()).count(QStringLiteral("P0001")), 1);
 }
 
 // The database is still at the insert when the wait for it ends (the login timeout, 1 s, is

@@ -3,7 +3,25 @@
 #include "testdatabase.h"
 
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
+#include <QUuid>
+
+#include <thread>
+
+QStringList lostSessionKinds()
+{
+    return {QStringLiteral("postgresql"), QStringLiteral("mariadb")};
+}
+
+void addLostSessionKindRows()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : lostSessionKinds())
+        QTest::newRow(qPrintable(kind)) << kind;
+}
 
 void addLostAnswerRows()
 {
@@ -17,8 +35,9 @@ void addLostAnswerRows()
     const QString mayHaveRun = QStringLiteral("so it may have run");
     const QString found = QStringLiteral("TEST_P holds part number 'P0001'");
     const QString ended = QStringLiteral("the session that ran it has ended");
-    for (const char *kind : {"postgresql", "mariadb"}) {
-        const QString name = QString::fromLatin1(kind);
+    for (const QString &name : lostSessionKinds()) {
+        const QByteArray latin = name.toLatin1();
+        const char *kind = latin.constData();
         // The TEST_P insert is looked for on a new connection by its part number.
         QTest::addRow("%s-insert-request-lost", kind) << name << HoldingProxy::Cut::BeforeTheRequest << true << false << QString() << 1;
         QTest::addRow("%s-insert-answer-lost", kind) << name << HoldingProxy::Cut::AfterTheAnswer << true << false << found << 1;
@@ -75,4 +94,44 @@ RelayedDatabase relayTo(const TestDatabase &db)
     relayed.connectionString =
         QString(db.connectionString()).replace(port, QStringLiteral("Port=%1").arg(relayed.relay->port()));
     return relayed;
+}
+
+void addLockedResetRows()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("lockerCommits");
+    for (const QString &kind : lostSessionKinds()) {
+        // The click's insert goes on once the lock is gone, and stores the row.
+        QTest::addRow("%s-locker-rolls-back", qPrintable(kind)) << kind << false;
+        // The click's insert is refused as a duplicate: the row is the locker's.
+        QTest::addRow("%s-locker-commits", qPrintable(kind)) << kind << true;
+    }
+}
+
+LockedReset resetUnderALock(const TestDatabase &db, HoldingProxy &relay, bool lockerCommits,
+                            const std::function<QString()> &click)
+{
+    LockedReset reset;
+    const QString lockerName = QUuid::createUuid().toString();
+    {
+        QSqlDatabase locker = QSqlDatabase::cloneDatabase(db.reader(), lockerName);
+        if (!locker.open() || !locker.transaction()) {
+            reset.error = QStringLiteral("the locker's session: %1").arg(locker.lastError().text());
+        } else if (QSqlQuery hold(locker); !hold.exec(QStringLiteral("insert into %1 (PNUMBER, PNAME) values ('P0001', 'locker')")
+                                                          .arg(db.table(QStringLiteral("TEST_P"))))) {
+            reset.error = QStringLiteral("the locker's insert: %1").arg(hold.lastError().text());
+        } else {
+            relay.cutNextRequest(HoldingProxy::Cut::WhileRunning);
+            std::thread clicking([&] { reset.message = click(); });
+            QTest::qSleep(1000);
+            if (!(lockerCommits ? locker.commit() : locker.rollback())) {
+                reset.error = QStringLiteral("the locker's end: %1").arg(locker.lastError().text());
+                // Its session's end frees the lock, so that the click ends.
+                locker.close();
+            }
+            clicking.join();
+        }
+    }
+    QSqlDatabase::removeDatabase(lockerName);
+    return reset;
 }

@@ -4,12 +4,19 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class TestDatabase;
 
 Q_DECLARE_METATYPE(HoldingProxy::Cut)
+
+// The server databases whose sessions the layer looks for after a lost answer.
+QStringList lostSessionKinds();
+// A data table's column "kind", one row for each of lostSessionKinds().
+void addLostSessionKindRows();
 
 // The cases of a connection cut while a statement is on its way, one table for both channels:
 // columns "kind" (a server database), "cut", "composed" (the TEST_P insert the window
@@ -35,3 +42,23 @@ struct RelayedDatabase
     QString error;
 };
 RelayedDatabase relayTo(const TestDatabase &db);
+
+// The cases of a reset while another session holds the row's lock, one table for both
+// channels: columns "kind" (a server database) and "lockerCommits" (whether the other
+// session commits its row or rolls it back).
+void addLockedResetRows();
+
+// What a click said whose connection was reset while another session of db held part
+// number P0001 of TEST_P uncommitted; that session commits or rolls back a second into the
+// click. Either way TEST_P then holds P0001 once.
+struct LockedReset
+{
+    // The click's message; empty where it succeeded.
+    QString message;
+    // A step of the fixture's own that failed; empty where all went as planned.
+    QString error;
+};
+// click runs on a thread of its own, on a connection that goes through relay, whose next
+// request it cuts while the database runs it.
+LockedReset resetUnderALock(const TestDatabase &db, HoldingProxy &relay, bool lockerCommits,
+                            const std::function<QString()> &click);
