@@ -3,6 +3,7 @@
 #include "composition.h"
 #include "databasekinds.h"
 #include "embeddeddatabase.h"
+#include "freshreader.h"
 #include "killduringstatement.h"
 #include "lostanswers.h"
 #include "odbcerror.h"
@@ -105,25 +106,6 @@ QString readerRejection(const TestDatabase &db, const QString &statement)
     if (query.exec(statement))
         return QStringLiteral("<the reader's connection accepted it>");
     return databaseMessage(query.lastError(), db.connectionString());
-}
-
-// The part numbers read through a connection opened now, after the reader's was dropped.
-QStringList partNumbersReadAfresh(const TestDatabase &db)
-{
-    const QString name = QStringLiteral("fresh-reader");
-    QStringList numbers;
-    {
-        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-        reader.setDatabaseName(db.connectionString());
-        QSqlQuery query(reader);
-        if (reader.open()
-            && query.exec(QStringLiteral("select PNUMBER from %1 order by PNUMBER").arg(db.table(QStringLiteral("TEST_P"))))) {
-            while (query.next())
-                numbers << query.value(0).toString();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return numbers;
 }
 
 QString failure(const std::optional<QString> &error)
@@ -385,7 +367,7 @@ void tst_AppServerChannel::reconnectsAfterTheDatabaseRestarted()
     // server connects again and runs it once more, once.
     CHECK_SUCCEEDS(channel.execute(insertPart(QStringLiteral("P0017"))));
     CHECK_SUCCEEDS(channel.execute(insertPart(QStringLiteral("P0018"))));
-    const QStringList stored = partNumbersReadAfresh(db);
+    const QStringList stored = partNumbersThroughNewConnection(db.connectionString());
     QCOMPARE(stored.count(QStringLiteral("P0017")), 1);
     QVERIFY(stored.contains(QStringLiteral("P0018")));
 }
@@ -423,7 +405,7 @@ void tst_AppServerChannel::lostAnswerNeverDoublesARow()
         CHECK_SUCCEEDS(error);
     else
         QVERIFY2(error && error->contains(words), qPrintable(failure(error)));
-    QCOMPARE(partNumbersReadAfresh(db).count(QStringLiteral("P0001")), rows);
+    QCOMPARE(partNumbersThroughNewConnection(db.connectionString()).count(QStringLiteral("P0001")), rows);
     // The server carries on, on a connection of its own.
     CHECK_SUCCEEDS(channel.execute(insertPart(QStringLiteral("P0002"))));
 }
@@ -449,7 +431,7 @@ void tst_AppServerChannel::resetUnderALockAgreesWithTheTable()
     QVERIFY2(reset.error.isEmpty(), qPrintable(reset.error));
     QCOMPARE(relayed.relay->cuts(), 1);
     QVERIFY2(reset.message.contains(QLatin1String("TEST_P holds part number 'P0001'")), qPrintable(reset.message));
-    QCOMPARE(partNumbersReadAfresh(db).count(QStringLiteral("P0001")), 1);
+    QCOMPARE(partNumbersThroughNewConnection(db.connectionString()).count(QStringLiteral("P0001")), 1);
 }
 
 // The database is still at the insert when the server's wait for it ends (its login timeout,
@@ -473,7 +455,7 @@ void tst_AppServerChannel::unendedStatementIsNotSentAgain()
     QCOMPARE(relayed.relay->cuts(), 1);
     QVERIFY2(message.contains(QLatin1String("it may yet be stored, and it was not sent again")), qPrintable(message));
     QVERIFY2(message.contains(QLatin1String("look whether TEST_P holds part number 'P0001'")), qPrintable(message));
-    QTRY_COMPARE_WITH_TIMEOUT(partNumbersReadAfresh(db).count(QStringLiteral("P0001")), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(partNumbersThroughNewConnection(db.connectionString()).count(QStringLiteral("P0001")), 1, 5000);
 }
 
 void tst_AppServerChannel::neverReturnsThePassword()
