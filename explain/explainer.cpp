@@ -375,9 +375,17 @@ QString tableOf(const QString &statement)
     return table.match(statement).captured(1);
 }
 
+// The scripts as installed; a program of a build tree, with nothing installed, names the tree's own.
+QString schemaDirectory()
+{
+    const QString installed = QLatin1String(TESTTOOL_SCHEMA_DIR);
+    const QString tree = QLatin1String(TESTTOOL_TREE_SCHEMA_DIR);
+    return QFileInfo(installed).isDir() || !QFileInfo(tree).isDir() ? installed : tree;
+}
+
 QString schemaCommand(const Path &path)
 {
-    const QString directory = QLatin1String(TESTTOOL_SCHEMA_DIR);
+    const QString directory = schemaDirectory();
     switch (path.kind()) {
     case odbc::DriverKind::PostgreSQL:
         return QStringLiteral("psql -d %1 -f %2/postgresql.sql").arg(path.setting(path.keys().database).value, directory);
@@ -449,11 +457,19 @@ std::optional<odbc::Explanation> missingTable(const Path &path, const odbc::Erro
 {
     const bool missing = error.sqlState() == QLatin1String("42P01") || error.sqlState() == QLatin1String("42S02")
         || error.nativeError() == 1146 || error.message().contains(QLatin1String("no such table"));
-    if (!missing)
+    const QString table = tableOf(statement);
+    if (!missing || table.isEmpty())
         return std::nullopt;
+    // The scripts make the two test tables only; any other is the statement's own to name or make.
+    if (table.compare(QLatin1String("TEST_P"), Qt::CaseInsensitive) != 0
+        && table.compare(QLatin1String("REQUIRE"), Qt::CaseInsensitive) != 0)
+        return at(path, "table-or-column",
+                  Explain::tr("The table %1 does not exist in this database: correct its name in the statement, or "
+                              "create it.")
+                      .arg(table));
     return at(path, "table-or-column",
               Explain::tr("The table %1 does not exist in this database: create the test tables with %2.")
-                  .arg(tableOf(statement), schemaCommand(path)));
+                  .arg(table, schemaCommand(path)));
 }
 
 // The driver's states of a connection that did not open: classes 08, 28, IM, HYT00, MariaDB's

@@ -453,6 +453,10 @@
         <translation>此使用者不得寫入檔案 %1（%2）：請執行 chmod u+w %1，或改用自己的複本。</translation>
     </message>
     <message>
+        <source>The table %1 does not exist in this database: correct its name in the statement, or create it.</source>
+        <translation>此資料庫中沒有資料表 %1：請更正陳述式中的名稱，或先建立它。</translation>
+    </message>
+    <message>
         <source>The table %1 does not exist in this database: create the test tables with %2.</source>
         <translation>此資料庫中沒有資料表 %1：請以 %2 建立測試資料表。</translation>
     </message>

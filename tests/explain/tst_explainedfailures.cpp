@@ -6,6 +6,7 @@
 #include "odbcfiles.h"
 #include "loopbacklistener.h"
 #include "privatebus.h"
+#include "tadoquery.h"
 #include "testdatabase.h"
 #include "testserver.h"
 #include "testservers.h"
@@ -421,6 +422,8 @@ private slots:
     void activationFailureNamesTheBusName();
     void tlsKeyNamedOpensTheTlsOnlyServer();
     void missingDataSourceNamesTheFilesTheDriverManagerReads();
+    void missingTableNamesWhatMakesIt_data();
+    void missingTableNamesWhatMakesIt();
     void cleanupTestCase();
 
 private:
@@ -679,6 +682,56 @@ void tst_ExplainedFailures::missingDataSourceNamesTheFilesTheDriverManagerReads(
     const QString fix = steps.first().toObject().value(QStringLiteral("fix")).toString();
     QVERIFY2(fix.contains(QLatin1String("\"testtool_no_such_source\"")) && fix.contains(read), qPrintable(fix));
     QVERIFY2(!fix.contains(home.path() + QLatin1String("/.odbc")), qPrintable(fix));
+}
+
+void tst_ExplainedFailures::missingTableNamesWhatMakesIt_data()
+{
+    QTest::addColumn<QString>("statement"); // $TEST_P: the table as the database names it
+    QTest::addColumn<QString>("fix");       // how the fix begins; empty: nothing explained
+    QTest::addColumn<bool>("script");       // whether it names a script to run
+    QTest::newRow("test-table") << QStringLiteral("insert into $TEST_P (PNUMBER, PNAME) values ('E0001', 'x')")
+                                << QStringLiteral("The table $TEST_P does not exist in this database: create the test "
+                                                  "tables with sqlite3 ")
+                                << true;
+    QTest::newRow("own-table") << QStringLiteral("insert into parts_of_mine (PNUMBER) values ('E0001')")
+                               << QStringLiteral("The table parts_of_mine does not exist in this database: correct "
+                                                 "its name in the statement, or create it.")
+                               << false;
+    // A statement whose table the explainer does not read: the database's words alone.
+    QTest::newRow("table-not-read") << QStringLiteral("select PNUMBER from parts_of_mine") << QString() << false;
+}
+
+// A free statement on a table that is not there, on a real SQLite file without TEST_P: the
+// scripts, which make the test tables alone, are named for those alone, and the one named
+// is there to run, from the build tree as when installed.
+void tst_ExplainedFailures::missingTableNamesWhatMakesIt()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, fix);
+    QFETCH(bool, script);
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
+    const QString table = db.table(QStringLiteral("TEST_P"));
+    QCOMPARE(db.exec(QStringLiteral("drop table %1").arg(table)), QString());
+    TADOQuery query;
+    query.ConnectionString = db.connectionString();
+    query.setSQLText(statement.replace(QLatin1String("$TEST_P"), table));
+    try {
+        query.ExecSQL();
+        QFAIL("the statement was not refused");
+    } catch (const odbc::Error &error) {
+        const odbc::Explanation &explanation = error.explanation();
+        if (fix.isEmpty()) {
+            QVERIFY2(explanation.isEmpty(), qPrintable(explanation.fix));
+            return;
+        }
+        QCOMPARE(explanation.layer, QStringLiteral("table-or-column"));
+        QVERIFY2(explanation.fix.startsWith(fix.replace(QLatin1String("$TEST_P"), table)), qPrintable(explanation.fix));
+        const QString named = QRegularExpression(QStringLiteral("< (\\S+\\.sql)")).match(explanation.fix).captured(1);
+        QCOMPARE(!named.isEmpty(), script);
+        if (script)
+            QVERIFY2(QFile::exists(named), qPrintable(explanation.fix));
+    }
 }
 
 // The key the TLS row names is the one that mends it: with it the server opens, without it

@@ -9,6 +9,7 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 // The window as the program sets it up, under LANG=zh_TW.UTF-8 (CTest sets it, and leaves
@@ -71,7 +72,7 @@ void tst_UserLanguage::boxInTheUsersLanguage_data()
     QTest::addColumn<QString>("setUp"); // a statement run on that database first
     QTest::addColumn<bool>("busAddressSet"); // DBUS_SESSION_BUS_ADDRESS set (to the absent bus), or not
     QTest::addColumn<QString>("expected"); // the box's whole text; $FILE the settings file, $BUS the bus's socket,
-                                           // $DB the database file, $SCHEMA where the schema scripts are installed
+                                           // $DB the database file, $SCHEMA where the schema scripts are
 
     QTest::newRow("settings-refusal") << QStringLiteral("direct") << QString() << QString() << true
                                       << QStringLiteral(
@@ -134,11 +135,16 @@ void tst_UserLanguage::boxInTheUsersLanguage()
 
     QVERIFY(box.shown);
     const QString databaseFile = db ? odbc::attributeValue(db->connectionString(), QStringLiteral("Database")) : QString();
+    // The scripts' directory is the one installed, or the tree's where none is: whichever the
+    // box names must hold the script.
+    const QString schema = QRegularExpression(QStringLiteral("< (\\S+)/sqlite\\.sql")).match(box.text).captured(1);
+    if (expected.contains(QLatin1String("$SCHEMA")))
+        QVERIFY2(QFile::exists(schema + QLatin1String("/sqlite.sql")), qPrintable(box.text));
     QCOMPARE(box.text,
              expected.replace(QLatin1String("$FILE"), settings)
                  .replace(QLatin1String("$BUS"), absentBus(m_dir))
                  .replace(QLatin1String("$DB"), databaseFile)
-                 .replace(QLatin1String("$SCHEMA"), QLatin1String(TESTTOOL_SCHEMA_DIR)));
+                 .replace(QLatin1String("$SCHEMA"), schema));
     QCOMPARE(box.okText, QStringLiteral("確定"));
 }
 
