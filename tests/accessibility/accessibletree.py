@@ -3,11 +3,15 @@
 its accessible tree read through the AT-SPI bus that at-spi2-core starts on this session bus,
 in English and in Traditional Chinese, and the icon it shows. The wait dialog must be a dialog
 described by what it waits for, with its count and its button named. Each box the window opens
-(the error box, the box after "Stop waiting", and the warnings box of a row that a non-strict
+(the error box of each button, the box after "Stop waiting", and the warnings box of a row that a non-strict
 MariaDB stored cut) must be an alert that is announced as it opens, whose description and text
 are its message.
 
-    tests/support/with-xvfb dbus-run-session -- accessibletree.py TESTTOOL-EXECUTABLE
+    tests/support/with-xvfb dbus-run-session --config-file=BUILD/build-tree-bus.conf -- \
+        accessibletree.py TESTTOOL-EXECUTABLE
+
+The bus must start the build's server (the box of "ClientDataSet  ADD"), and MariaDB's
+variables of scripts/with-test-services must be set (the warnings box).
 """
 
 import contextlib
@@ -295,12 +299,17 @@ class Session:
 
 
 class WindowTree(unittest.TestCase):
-    def check_alert(self, session, message):
+    def check_alert(self, session, message, explained=False):
         """The box that opened: an alert named by the title, its message its description and
-        its text view's name, announced as it opened; closed with its one button."""
+        its text view's name, announced as it opened; closed with its one button. Explained:
+        the tool's explanation follows the message after a blank line, as its own tests have it."""
         box = session.alert()
         self.assertEqual(box.name, 'Testtool')
-        self.assertEqual(box.description, message)
+        if explained:
+            self.assertEqual(box.description.split('\n\n')[0], message)
+            self.assertNotEqual(box.description, message)
+        else:
+            self.assertEqual(box.description, message)
         views = [n for n in descendants(box) if n.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)]
         self.assertEqual(len(views), 1)
         self.assertEqual(views[0].name, box.description)
@@ -364,6 +373,15 @@ class WindowTree(unittest.TestCase):
                 with self.subTest(language=language, box='error'), Session(language, None) as session:
                     press(session.button('ADO ADD'))
                     self.check_alert(session, 'Missing Connection or ConnectionString.')
+                with self.subTest(language=language, box='server error'), Session(language, None) as session:
+                    # A free statement the server's database refuses, in its own words.
+                    texts, _ = session.controls()
+                    texts['Memo6'].queryEditableText().setTextContents('insert into a11y_missing values (1)')
+                    radio = [n for n in descendants(session.window) if n.getRole() == pyatspi.ROLE_RADIO_BUTTON
+                             and n.name == '新增 Require Table']
+                    press(radio[0])
+                    press(session.button('ClientDataSet  ADD'))
+                    self.check_alert(session, '[SQLite]no such table: a11y_missing (1)', explained=True)
                 with self.subTest(language=language, box='stopped'), Session(language, silent) as session:
                     press(session.button('ADO ADD'))
                     self.check_wait_dialog(session)
