@@ -6,6 +6,8 @@
 #include "referenceserver.h"
 #include "warningsbox.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QGuiApplication>
 
@@ -21,10 +23,20 @@ const char *const stoppedAppServer = QT_TRANSLATE_NOOP(
     "TForm1",
     "Stopped waiting for the application server. It cannot take the statement back: the server may still run it");
 
+// A top-level plain widget is read as a filler; the window is a frame, as a main window is,
+// so that a screen reader speaks it as the window it is.
+QAccessibleInterface *windowInterface(const QString &, QObject *object)
+{
+    if (auto *form = qobject_cast<TForm1 *>(object))
+        return new QAccessibleWidget(form, QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent)
 {
+    [[maybe_unused]] static const bool windowRoleInstalled = (QAccessible::installFactory(windowInterface), true);
     setupUi(this);
     // The stored caption is empty, so the title bar shows the application title alone;
     // screen readers name the window by the same words.

@@ -20,6 +20,7 @@ WaitDialog::WaitDialog(QWidget *window, QString waitingFor, qint64 startedMsAgo)
     connect(&m_tick, &QTimer::timeout, this, &WaitDialog::showElapsed);
     m_tick.start();
     showElapsed();
+    describeWait();
     m_stop->setFocus();
 }
 
@@ -28,12 +29,14 @@ void WaitDialog::showStopping()
     m_stopping = true;
     m_stop->setEnabled(false);
     showElapsed();
+    describeWait();
 }
 
 void WaitDialog::setWaitingFor(const QString &waitingFor)
 {
     m_waitingFor = waitingFor;
     showElapsed();
+    describeWait();
 }
 
 void WaitDialog::reject()
@@ -49,4 +52,12 @@ void WaitDialog::showElapsed()
     const qint64 seconds = (QDateTime::currentMSecsSinceEpoch() - m_startedAt) / 1000;
     m_text->setText(m_stopping ? tr("Stopping the wait for %1 (%2 s)…").arg(m_waitingFor).arg(seconds)
                                : tr("Waiting for %1: %2 s").arg(m_waitingFor).arg(seconds));
+}
+
+void WaitDialog::describeWait()
+{
+    // What a screen reader says with the dialog's name: what the call waits for, without the
+    // count, which changes every second and would be spoken again each time.
+    setAccessibleDescription(m_stopping ? tr("Stopping the wait for %1").arg(m_waitingFor)
+                                        : tr("Waiting for %1").arg(m_waitingFor));
 }

@@ -30,6 +30,7 @@ protected:
 
 private:
     void showElapsed();
+    void describeWait();
 
     QString m_waitingFor;
     qint64 m_startedAt;

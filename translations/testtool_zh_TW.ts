@@ -1000,8 +1000,16 @@
         <translation>正在停止等候%1（%2 秒）…</translation>
     </message>
     <message>
+        <source>Stopping the wait for %1</source>
+        <translation>正在停止等候%1</translation>
+    </message>
+    <message>
         <source>Waiting for %1: %2 s</source>
         <translation>正在等候%1：%2 秒</translation>
+    </message>
+    <message>
+        <source>Waiting for %1</source>
+        <translation>正在等候%1</translation>
     </message>
 </context>
 <context>

@@ -1,15 +1,22 @@
 #!/usr/bin/python3
 """The window as a screen reader finds it: the real program on an X display of its own (Xvfb),
 its accessible tree read through the AT-SPI bus that at-spi2-core starts on this session bus,
-in English and in Traditional Chinese, and the icon it shows. Each box the window opens (the
-error box, and the box after "Stop waiting") must be an alert that is announced as it opens,
-whose description and text are its message.
+in English and in Traditional Chinese, and the icon it shows. The wait dialog must be a dialog
+described by what it waits for, with its count and its button named. Each box the window opens
+(the error box of each button, the box after "Stop waiting", and the warnings box of a row that a non-strict
+MariaDB stored cut) must be an alert that is announced as it opens, whose description and text
+are its message.
 
-    tests/support/with-xvfb dbus-run-session -- accessibletree.py TESTTOOL-EXECUTABLE
+    tests/support/with-xvfb dbus-run-session --config-file=BUILD/build-tree-bus.conf -- \
+        accessibletree.py TESTTOOL-EXECUTABLE
+
+The bus must start the build's server (the box of "ClientDataSet  ADD"), and MariaDB's
+variables of scripts/with-test-services must be set (the warnings box).
 """
 
 import contextlib
 import os
+import re
 import socket
 import subprocess
 import sys
@@ -54,6 +61,13 @@ STOPPED = {
     'zh_TW': '已停止等候資料庫連線開啟；這次連線嘗試已放棄.',  # the full stop the box adds
 }
 STOP_WAITING = {'en': 'Stop waiting', 'zh_TW': '停止等候'}
+# The wait dialog while the connection opens: its description, and its label with the count.
+WAITING = {
+    'en': ('Waiting for the database', r'Waiting for the database: \d+ s'),
+    'zh_TW': ('正在等候資料庫', r'正在等候資料庫：\d+ 秒'),
+}
+# What the warnings box says above the database's words.
+WARNINGS_HEADING = {'en': 'The row was stored, and the database said:', 'zh_TW': '資料列已存入，資料庫的訊息如下：'}
 LANGUAGES = {'en': 'C.UTF-8', 'zh_TW': 'zh_TW.UTF-8'}
 # The window's own texts: the same in every language.
 LABELS = {'Memo4': 'Create TEST_P TABLE', 'Memo7': 'Create REQUIRE TABLE', 'Memo6': '測試SQL語法'}
@@ -111,6 +125,56 @@ class SilentDatabase:
         self.socket.close()
 
 
+class NonStrictMariaDb:
+    """A database of its own on the suite's MariaDB server (scripts/with-test-services), with the
+    test tables, reached in a non-strict mode: a part name too long is stored cut, with a warning."""
+
+    SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'schema', 'mariadb.sql')
+
+    def __init__(self):
+        if not os.environ.get('TESTTOOL_MARIADB_PORT'):
+            raise AssertionError('no MariaDB server: TESTTOOL_MARIADB_PORT is not set; run the test under '
+                                 'scripts/with-test-services (scripts/run-tests does)')
+        # The suite's login may create databases whose names start with tt.
+        self.database = 'tta11y%d' % os.getpid()
+        self.connection_string = (
+            "Driver={MariaDB Unicode};Server=%s;Port=%s;Database=%s;Uid=%s;Pwd=%s;InitStmt=SET SESSION sql_mode=''"
+            % (os.environ['TESTTOOL_MARIADB_HOST'], os.environ['TESTTOOL_MARIADB_PORT'], self.database,
+               os.environ['TESTTOOL_MARIADB_USER'], os.environ['TESTTOOL_MARIADB_PASSWORD']))
+
+    def __enter__(self):
+        self.sql('create database %s character set utf8mb4' % self.database, database='')
+        try:
+            with open(self.SCHEMA) as schema:
+                self.sql(schema.read())
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.sql('drop database if exists %s' % self.database, database='')
+
+    def sql(self, statements, database=None):
+        """The rows the statements give, as lists of columns; the password in the environment."""
+        result = subprocess.run(
+            ['mariadb', '--no-defaults', '--batch', '--skip-column-names',
+             '--host=' + os.environ['TESTTOOL_MARIADB_HOST'], '--port=' + os.environ['TESTTOOL_MARIADB_PORT'],
+             '--user=' + os.environ['TESTTOOL_MARIADB_USER'], '--database=' + (self.database if database is None else database)],
+            input=statements, capture_output=True, text=True, timeout=60,
+            env=dict(os.environ, MYSQL_PWD=os.environ['TESTTOOL_MARIADB_PASSWORD']))
+        if result.returncode != 0:
+            raise AssertionError('mariadb: ' + result.stderr)
+        return [line.split('\t') for line in result.stdout.splitlines()]
+
+    def warnings_of(self, part_number, part_name):
+        """What the server itself says to the same insert, in the same mode, on a connection of
+        ours: the warnings box must show it as the database put it."""
+        rows = self.sql("set session sql_mode=''; insert into test_P (PNUMBER, PNAME) values ('%s', '%s'); "
+                        "show warnings" % (part_number, part_name))
+        return ['%s (Code %s): %s' % (level, code, message) for level, code, message in rows]
+
+
 class AlertWatch:
     """The windows that AT-SPI announces as activated, as a screen reader hears of them."""
 
@@ -156,7 +220,8 @@ class Session:
         config = os.path.join(home, 'config', 'testtool')
         os.makedirs(config)
         if self.connection_string:
-            with open(os.path.join(config, 'testtool.conf'), 'w') as conf:
+            # Readable by us alone: a file that holds a password is refused otherwise.
+            with open(os.open(os.path.join(config, 'testtool.conf'), os.O_WRONLY | os.O_CREAT, 0o600), 'w') as conf:
                 conf.write('[direct]\nConnectionString="%s"\n' % self.connection_string)
         environment = {k: v for k, v in os.environ.items()
                        if k not in ('QT_QPA_PLATFORM', 'LANGUAGE', 'LC_ALL', 'LC_MESSAGES',
@@ -216,6 +281,14 @@ class Session:
             return None
         return wait_for(find, 'button %r' % name)
 
+    def dialog(self):
+        def find():
+            for node in descendants(self.app):
+                if node.getRole() == pyatspi.ROLE_DIALOG:
+                    return node
+            return None
+        return wait_for(find, 'dialog')
+
     def alert(self):
         def find():
             for node in descendants(self.app):
@@ -226,12 +299,17 @@ class Session:
 
 
 class WindowTree(unittest.TestCase):
-    def check_alert(self, session, message):
+    def check_alert(self, session, message, explained=False):
         """The box that opened: an alert named by the title, its message its description and
-        its text view's name, announced as it opened; closed with its one button."""
+        its text view's name, announced as it opened; closed with its one button. Explained:
+        the tool's explanation follows the message after a blank line, as its own tests have it."""
         box = session.alert()
         self.assertEqual(box.name, 'Testtool')
-        self.assertEqual(box.description, message)
+        if explained:
+            self.assertEqual(box.description.split('\n\n')[0], message)
+            self.assertNotEqual(box.description, message)
+        else:
+            self.assertEqual(box.description, message)
         views = [n for n in descendants(box) if n.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)]
         self.assertEqual(len(views), 1)
         self.assertEqual(views[0].name, box.description)
@@ -242,10 +320,24 @@ class WindowTree(unittest.TestCase):
         press(ok[0])
         wait_for(lambda: all(n.getRole() != pyatspi.ROLE_ALERT for n in descendants(session.app)), 'box closed')
 
+    def check_wait_dialog(self, session):
+        """The dialog over the window while the connection opens: named by the title, described by
+        what it waits for, its label that counts and its one button named."""
+        dialog = session.dialog()
+        description, label = WAITING[session.language]
+        self.assertEqual(dialog.name, 'Testtool')
+        self.assertEqual(dialog.description, description)
+        labels = [n.name for n in descendants(dialog) if n.getRole() == pyatspi.ROLE_LABEL]
+        self.assertEqual(len(labels), 1, labels)
+        self.assertRegex(labels[0], '^%s$' % label)
+        buttons = [n.name for n in descendants(dialog) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+        self.assertEqual(buttons, [STOP_WAITING[session.language]])
+
     def test_names_roles_and_labels(self):
         for language in LANGUAGES:
             with self.subTest(language=language), Session(language, None) as session:
                 self.assertEqual(session.window.name, 'Testtool')
+                self.assertEqual(session.window.getRole(), pyatspi.ROLE_FRAME)
                 # The icon the task bar and the window switcher show, on the window of the
                 # program's X class (Qt's leader window is named by the title too).
                 tree = subprocess.run(['xwininfo', '-display', session.display, '-root', '-tree'],
@@ -281,10 +373,36 @@ class WindowTree(unittest.TestCase):
                 with self.subTest(language=language, box='error'), Session(language, None) as session:
                     press(session.button('ADO ADD'))
                     self.check_alert(session, 'Missing Connection or ConnectionString.')
+                with self.subTest(language=language, box='server error'), Session(language, None) as session:
+                    # A free statement the server's database refuses, in its own words.
+                    texts, _ = session.controls()
+                    texts['Memo6'].queryEditableText().setTextContents('insert into a11y_missing values (1)')
+                    radio = [n for n in descendants(session.window) if n.getRole() == pyatspi.ROLE_RADIO_BUTTON
+                             and n.name == '新增 Require Table']
+                    press(radio[0])
+                    press(session.button('ClientDataSet  ADD'))
+                    self.check_alert(session, '[SQLite]no such table: a11y_missing (1)', explained=True)
                 with self.subTest(language=language, box='stopped'), Session(language, silent) as session:
                     press(session.button('ADO ADD'))
+                    self.check_wait_dialog(session)
                     press(session.button(STOP_WAITING[language]))
                     self.check_alert(session, STOPPED[language])
+
+    def test_warnings_box_is_an_announced_alert(self):
+        # One character more than PNAME holds.
+        name = 'n' * 51
+        with NonStrictMariaDb() as database:
+            for language in LANGUAGES:
+                with self.subTest(language=language), Session(language, database.connection_string) as session:
+                    warnings = database.warnings_of('JUDGE-' + language, name)
+                    self.assertTrue(warnings, 'the server itself said nothing')
+                    texts, _ = session.controls()
+                    texts['Edit1'].queryEditableText().setTextContents('W-' + language)
+                    texts['Edit2'].queryEditableText().setTextContents(name)
+                    press(session.button('ADO ADD'))
+                    self.check_alert(session, '\n'.join([WARNINGS_HEADING[language]] + warnings))
+                    self.assertEqual(database.sql("select PNAME from test_P where PNUMBER = 'W-%s'" % language),
+                                     [[name[:50]]])
 
 
 def press(button):
