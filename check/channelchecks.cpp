@@ -3,10 +3,8 @@
 #include "checkstatements.h"
 #include "comparison.h"
 #include "composition.h"
-#include "referenceserver.h"
+#include "serverchannel.h"
 #include "tadoquery.h"
-#include "tclientdataset.h"
-#include "tdcomconnection.h"
 
 namespace {
 
@@ -32,12 +30,9 @@ void runDirect(TADOQuery &query, const QString &statement, StepReport &report)
     report.warnings = query.Warnings;
 }
 
-void runOnServer(TClientDataSet &dataSet, const QString &statement, StepReport &report)
+void runOnServer(ServerChannel &server, const QString &statement, StepReport &report)
 {
-    dataSet.Close();
-    dataSet.CommandText = statement;
-    dataSet.Execute();
-    report.warnings = dataSet.Warnings;
+    report.warnings = server.execute(statement);
 }
 
 // On PostgreSQL 14 and later the server checks, while a statement runs, that its client is
@@ -100,30 +95,26 @@ std::function<void(StepLog &)> directChannelSteps(std::shared_ptr<TADOQuery> que
     };
 }
 
-std::function<void(StepLog &)> appServerChannelSteps(std::shared_ptr<TDCOMConnection> connection,
-                                                     CheckTarget target)
+std::function<void(StepLog &)> appServerChannelSteps(std::shared_ptr<ServerChannel> server, CheckTarget target)
 {
-    return [connection, target](StepLog &log) {
-        if (!log.run(QStringLiteral("open"), [&](StepReport &) { connection->AppServer(); }))
+    return [server, target](StepLog &log) {
+        if (!log.run(QStringLiteral("open"), [&](StepReport &) { server->reach(); }))
             return;
-        TClientDataSet dataSet(QStringLiteral("ClientDataSet1"));
-        dataSet.ProviderName = QLatin1String(referenceserver::providerName);
-        dataSet.RemoteServer = connection.get();
         if (target.statement) {
             log.run(QStringLiteral("statement"),
-                    [&](StepReport &report) { runOnServer(dataSet, TrimBlanks(*target.statement), report); });
+                    [&](StepReport &report) { runOnServer(*server, TrimBlanks(*target.statement), report); });
             return;
         }
         log.setRowMayBeStored(!target.keep);
         if (!log.run(QStringLiteral("insert"), [&](StepReport &report) {
-                runOnServer(dataSet, composeAppServerStatement(target.number, target.name), report);
+                runOnServer(*server, composeAppServerStatement(target.number, target.name), report);
             })
             && !log.stopped()) {
             log.setRowMayBeStored(false);
             return;
         }
         log.run(QStringLiteral("read"), [&](StepReport &report) {
-            const std::optional<QList<QStringList>> rows = dataSet.Query(composeReadBack(target.number));
+            const std::optional<QList<QStringList>> rows = server->query(composeReadBack(target.number));
             if (!rows) {
                 report.result = Result::NotVerified;
                 report.message = QStringLiteral("Not verified: the server cannot read its row back (it has no "
@@ -140,7 +131,7 @@ std::function<void(StepLog &)> appServerChannelSteps(std::shared_ptr<TDCOMConnec
         if (target.keep)
             return;
         log.setRowMayBeStored(
-            !deleteRow(log, [&](StepReport &report) { runOnServer(dataSet, composeDelete(target.number), report); }));
+            !deleteRow(log, [&](StepReport &report) { runOnServer(*server, composeDelete(target.number), report); }));
     };
 }
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 class TADOQuery;
-class TDCOMConnection;
+class ServerChannel;
 
 // What a check sends on a channel.
 struct CheckTarget
@@ -26,8 +26,7 @@ std::function<void(StepLog &)> directChannelSteps(std::shared_ptr<TADOQuery> que
 
 // The server channel's steps: reach (and so start) the server, insert, read back by the
 // server on its own database, delete.
-std::function<void(StepLog &)> appServerChannelSteps(std::shared_ptr<TDCOMConnection> connection,
-                                                     CheckTarget target);
+std::function<void(StepLog &)> appServerChannelSteps(std::shared_ptr<ServerChannel> server, CheckTarget target);
 
 // What a step given up at the timeout adds to "no answer within N s" on each channel.
 QString directLateAnswer(const QString &step);

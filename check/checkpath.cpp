@@ -1,13 +1,10 @@
 #include "checkpath.h"
 
-#include "busnames.h"
 #include "connectionstring.h"
 #include "odbcsecrets.h"
-#include "referenceserver.h"
+#include "serverchannel.h"
 #include "settingsfile.h"
-#include "tclientdataset.h"
 #include "tadoquery.h"
-#include "tdcomconnection.h"
 
 namespace {
 
@@ -48,16 +45,9 @@ QString directPathTarget(const QString &connectionString)
     return parts.isEmpty() ? QString() : QStringLiteral("on ") + parts.join(QLatin1Char(' '));
 }
 
-QString appServerTarget()
+QString appServerTarget(const ServerChannel &server)
 {
-    return QStringLiteral("through ") + busnames::forClassId(QLatin1String(referenceserver::classId));
-}
-
-QString appServerBusAddress(const TDCOMConnection &connection)
-{
-    if (!connection.BusAddress.isEmpty())
-        return connection.BusAddress;
-    return qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    return QStringLiteral("through ") + server.busName();
 }
 
 QList<PathFact> directPath(TADOQuery &query, int verbosity)
@@ -81,21 +71,18 @@ QList<PathFact> directPath(TADOQuery &query, int verbosity)
     return facts;
 }
 
-QList<PathFact> appServerPath(TDCOMConnection &connection, int verbosity)
+QList<PathFact> appServerPath(ServerChannel &server, int verbosity)
 {
     const QString channel = QStringLiteral("appserver");
     QList<PathFact> facts{
-        {channel, QStringLiteral("bus_address"), appServerBusAddress(connection)},
-        {channel, QStringLiteral("bus_name"), busnames::forClassId(connection.ServerGUID)},
+        {channel, QStringLiteral("bus_address"), server.busAddress()},
+        {channel, QStringLiteral("bus_name"), server.busName()},
     };
-    TClientDataSet dataSet(QStringLiteral("ClientDataSet1"));
-    dataSet.ProviderName = QLatin1String(referenceserver::providerName);
-    dataSet.RemoteServer = &connection;
     try {
         // The server's own words for its process and its connection, each under its name.
-        if (const std::optional<QMap<QString, QString>> told = dataSet.Describe()) {
-            for (auto item = told->cbegin(); item != told->cend(); ++item)
-                facts << PathFact{channel, item.key(), item.value()};
+        if (const auto told = server.describe()) {
+            for (const auto &[name, value] : *told)
+                facts << PathFact{channel, name, value};
         } else {
             facts << PathFact{channel, QStringLiteral("server"), QStringLiteral("not told")};
         }

@@ -7,11 +7,10 @@
 #include "checkstatements.h"
 #include "openmetrics.h"
 #include "ownchildren.h"
-#include "referenceserver.h"
+#include "serverchannelloader.h"
 #include "settingsfile.h"
 #include "stopsignals.h"
 #include "tadoquery.h"
-#include "tdcomconnection.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -41,24 +40,21 @@ std::shared_ptr<TADOQuery> directQuery()
     return query;
 }
 
-std::shared_ptr<TDCOMConnection> appServerConnection()
+std::shared_ptr<ServerChannel> appServerChannel(const QString &settingsFile)
 {
-    auto connection = std::make_shared<TDCOMConnection>(QStringLiteral("DCOMConnection1"));
-    connection->ServerGUID = QLatin1String(referenceserver::classId);
-    connection->ServerName = QLatin1String(referenceserver::progId);
-    applyAppServerSettings(*connection);
-    connection->settingsRefusal.throwIfRefused();
-    return connection;
+    std::shared_ptr<ServerChannel> server = loadServerChannel(settingsFile);
+    server->throwIfRefused();
+    return server;
 }
 
 // What keeps a channel from being tried at all, in the check's own remedies; empty for nothing.
-QString missingSetting(const TADOQuery *query, const TDCOMConnection *connection)
+QString missingSetting(const TADOQuery *query, const ServerChannel *server)
 {
     if (query && query->ConnectionString.isEmpty())
         return QStringLiteral("no [direct] ConnectionString in %1; set one there, name a settings file with "
                               "--settings FILE, or check the server channel alone with --appserver")
             .arg(toolSettingsFilePaths().join(QStringLiteral(", ")));
-    if (connection && appServerBusAddress(*connection).isEmpty())
+    if (server && server->busAddress().isEmpty())
         return QStringLiteral("no session bus: DBUS_SESSION_BUS_ADDRESS is not set and testtool.conf sets no "
                               "[appserver] BusAddress; set either, or check the direct channel alone with --direct");
     return {};
@@ -79,26 +75,28 @@ int main(int argc, char *argv[])
     CheckTarget serverTarget = directTarget;
     if (atOnce)
         serverTarget.number = newPartNumber();
+    QString settingsPath;
     if (!options.settingsFile.isEmpty()) {
         if (!QFileInfo(options.settingsFile).isFile()) {
             print(notRunAnswer(QStringLiteral("--settings: %1 is not a file").arg(options.settingsFile), options.json));
             return couldNotRun;
         }
-        useOnlyToolSettingsFile(QFileInfo(options.settingsFile).absoluteFilePath());
+        settingsPath = QFileInfo(options.settingsFile).absoluteFilePath();
+        useOnlyToolSettingsFile(settingsPath);
     }
 
     std::shared_ptr<TADOQuery> query;
-    std::shared_ptr<TDCOMConnection> connection;
+    std::shared_ptr<ServerChannel> server;
     try {
         if (options.direct)
             query = directQuery();
         if (options.appServer)
-            connection = appServerConnection();
+            server = appServerChannel(settingsPath);
     } catch (const odbc::Error &refusal) {
         print(notRunAnswer(refusal.message(), options.json));
         return couldNotRun;
     }
-    if (const QString missing = missingSetting(query.get(), connection.get()); !missing.isEmpty()) {
+    if (const QString missing = missingSetting(query.get(), server.get()); !missing.isEmpty()) {
         print(notRunAnswer(missing, options.json));
         return couldNotRun;
     }
@@ -119,9 +117,9 @@ int main(int argc, char *argv[])
         answer.numbers << directTarget.number;
     }
     if (options.appServer) {
-        channels << Channel{QStringLiteral("appserver"), appServerChannelSteps(connection, serverTarget),
+        channels << Channel{QStringLiteral("appserver"), appServerChannelSteps(server, serverTarget),
                             appServerLateAnswer};
-        answer.targets << appServerTarget();
+        answer.targets << appServerTarget(*server);
         answer.numbers << serverTarget.number;
     }
     for (const Channel &channel : channels)
@@ -138,7 +136,7 @@ int main(int argc, char *argv[])
         if (options.direct)
             answer.path += directPath(*query, options.verbosity);
         if (options.appServer)
-            answer.path += appServerPath(*connection, options.verbosity);
+            answer.path += appServerPath(*server, options.verbosity);
     }
     print(options.json ? jsonAnswer(answer) : textAnswer(answer));
     const int status = exitStatus(answer);

@@ -1,9 +1,7 @@
 #include "channelsettings.h"
 
-#include "appserversettings.h"
 #include "directsettings.h"
 #include "tadoquery.h"
-#include "tdcomconnection.h"
 
 #include <QCoreApplication>
 
@@ -18,9 +16,4 @@ void applyDirectSettings(TADOQuery &query)
             query.ConnectionStringOrigin = QCoreApplication::translate("ChannelSettings", "[direct] ConnectionString in %1")
                                                .arg(settings.sourcePath);
     });
-}
-
-void applyAppServerSettings(TDCOMConnection &connection)
-{
-    connection.settingsRefusal.latch([&connection] { connection.BusAddress = loadAppServerSettings().busAddress; });
 }
