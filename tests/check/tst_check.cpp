@@ -68,13 +68,22 @@ public:
     }
     QString dataHome() const { return home.path() + QStringLiteral("/data"); }
 
-    CheckRun run(const QStringList &arguments)
+    // environment() on this home's bus.
+    QProcessEnvironment checkEnvironment() const
     {
         QProcessEnvironment checkEnvironment = environment();
         checkEnvironment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        return checkEnvironment;
+    }
+
+    CheckRun run(const QStringList &arguments) { return run(arguments, checkEnvironment()); }
+
+    CheckRun run(const QStringList &arguments, const QProcessEnvironment &checkEnvironment,
+                 const QString &program = QStringLiteral(TESTTOOL_CHECK))
+    {
         QProcess process;
         process.setProcessEnvironment(checkEnvironment);
-        process.start(QStringLiteral(TESTTOOL_CHECK), arguments);
+        process.start(program, arguments);
         CheckRun run;
         if (!process.waitForFinished(180000) || process.exitStatus() != QProcess::NormalExit)
             return run;
@@ -329,6 +338,11 @@ private slots:
     void nothingLeftBehind();
     void metricsForTheTextfileCollector();
     void verboseDescribesThePath();
+    void librariesLoadedByChannel_data();
+    void librariesLoadedByChannel();
+    void serverChannelModuleMissing_data();
+    void serverChannelModuleMissing();
+    void serverChannelReadsTheNamedSettings();
 };
 
 void tst_Check::embeddedDefaultLeftAsItWas()
@@ -935,6 +949,124 @@ void tst_Check::verboseDescribesThePath()
     QCOMPARE(text.status, 0);
     QVERIFY2(text.output.contains("\ndirect database_product: PostgreSQL\n"), text.output.constData());
     QVERIFY2(!text.output.contains("settings_files"), text.output.constData());
+}
+
+void tst_Check::librariesLoadedByChannel_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("loaded");
+    QTest::addColumn<QStringList>("notLoaded");
+    const QStringList busLibraries{QStringLiteral("testtool-check-appserver.so"), QStringLiteral("libQt6DBus.so"),
+                                   QStringLiteral("libdbus-1.so")};
+    // A monitor's every-minute --direct run pays for no D-Bus library.
+    QTest::newRow("direct") << QStringList{QStringLiteral("--direct")} << QStringList{QStringLiteral("libodbc.so")}
+                            << busLibraries;
+    QTest::newRow("both") << QStringList() << busLibraries + QStringList{QStringLiteral("libodbc.so")} << QStringList();
+}
+
+// Which libraries a run loads, as the dynamic loader tells it.
+void tst_Check::librariesLoadedByChannel()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, loaded);
+    QFETCH(QStringList, notLoaded);
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
+    CheckHome home(db.connectionString(), db.connectionString());
+    QVERIFY2(home.error.isEmpty(), qPrintable(home.error));
+    QTemporaryDir logs;
+    QVERIFY(logs.isValid());
+    QProcessEnvironment environment = home.checkEnvironment();
+    environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    environment.insert(QStringLiteral("LD_DEBUG_OUTPUT"), logs.filePath(QStringLiteral("ld")));
+
+    const CheckRun run = home.run(arguments, environment);
+    QVERIFY2(run.status == 0, run.output.constData());
+    // The loader writes LD_DEBUG_OUTPUT.PID for each process of the environment: the check's
+    // is the one that loads what the check needs.
+    QByteArray log;
+    for (const QString &name : QDir(logs.path()).entryList(QDir::Files)) {
+        QFile file(logs.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        if (text.contains("needed by " TESTTOOL_CHECK " "))
+            log += text;
+    }
+    QVERIFY(!log.isEmpty());
+    for (const QString &library : loaded)
+        QVERIFY2(log.contains(library.toUtf8()), qPrintable(library));
+    for (const QString &library : notLoaded)
+        QVERIFY2(!log.contains(library.toUtf8()), qPrintable(library));
+}
+
+void tst_Check::serverChannelModuleMissing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("direct-needs-none") << QStringList{QStringLiteral("--direct")} << 0
+                                       << QStringLiteral("direct stored exactly on ");
+    QTest::newRow("appserver-is-unknown") << QStringList{QStringLiteral("--appserver")} << 3
+                                          << QStringLiteral("the server channel cannot be loaded: ");
+    QTest::newRow("both-are-unknown") << QStringList() << 3 << QStringLiteral("the server channel cannot be loaded: ");
+}
+
+// A program whose server channel module is not where it belongs, as after a copy of the
+// program alone or a broken install: not the path's fault.
+void tst_Check::serverChannelModuleMissing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
+    CheckHome home(db.connectionString(), db.connectionString());
+    QVERIFY2(home.error.isEmpty(), qPrintable(home.error));
+    QTemporaryDir copy;
+    const QString program = copy.filePath(QStringLiteral("bin/testtool-check"));
+    QVERIFY(copy.isValid() && QDir(copy.path()).mkpath(QStringLiteral("bin")));
+    QVERIFY(QFile::copy(QStringLiteral(TESTTOOL_CHECK), program));
+
+    const CheckRun run = home.run(arguments, home.checkEnvironment(), program);
+    QCOMPARE(run.status, status);
+    QCOMPARE(run.errors, QByteArray());
+    const PluginLine line = readPluginAnswer(run.output);
+    QVERIFY2(line.fault.isEmpty(), qPrintable(line.fault + QLatin1Char('\n') + QString::fromUtf8(run.output)));
+    QVERIFY2(line.text.contains(said), qPrintable(line.text));
+    if (status == 3) {
+        // Which file, why, and what to do.
+        QVERIFY2(line.text.contains(copy.path() + QStringLiteral("/lib")), qPrintable(line.text));
+        QVERIFY2(line.text.contains(QStringLiteral("No such file or directory")), qPrintable(line.text));
+        QVERIFY2(line.text.contains(QStringLiteral("reinstall testtool, or check the direct channel alone with --direct")),
+                 qPrintable(line.text));
+    }
+    QCOMPARE(db.partNumbers(), QStringList());
+}
+
+// The server channel's settings come from the file the check is told of, as the direct
+// channel's do: its bus named there, none in the environment.
+void tst_Check::serverChannelReadsTheNamedSettings()
+{
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
+    CheckHome home(db.connectionString(), db.connectionString());
+    QVERIFY2(home.error.isEmpty(), qPrintable(home.error));
+    QTemporaryDir dir;
+    QFile settings(dir.filePath(QStringLiteral("server.conf")));
+    QVERIFY(dir.isValid() && settings.open(QIODevice::WriteOnly));
+    QVERIFY(settings.write("[appserver]\nBusAddress = \"" + home.bus.address().toUtf8() + "\"\n") > 0);
+    settings.close();
+    QProcessEnvironment environment = home.environment();
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+
+    const CheckRun run =
+        home.run({QStringLiteral("--appserver"), QStringLiteral("--settings"), settings.fileName(), QStringLiteral("-vv")},
+                 environment);
+    QVERIFY2(run.status == 0, run.output.constData());
+    QVERIFY2(run.output.startsWith("TESTTOOL OK - appserver stored exactly through "), run.output.constData());
+    QVERIFY2(run.output.contains("\nappserver bus_address: " + home.bus.address().toUtf8() + '\n'),
+             run.output.constData());
+    QCOMPARE(db.partNumbers(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_Check)
