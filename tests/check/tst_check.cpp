@@ -1007,8 +1007,8 @@ void tst_Check::serverChannelModuleMissing_data()
     QTest::newRow("direct-needs-none") << QStringList{QStringLiteral("--direct")} << 0
                                        << QStringLiteral("direct stored exactly on ");
     QTest::newRow("appserver-is-unknown") << QStringList{QStringLiteral("--appserver")} << 3
-                                          << QStringLiteral("the server channel cannot be loaded: ");
-    QTest::newRow("both-are-unknown") << QStringList() << 3 << QStringLiteral("the server channel cannot be loaded: ");
+                                          << QStringLiteral("the server channel's module cannot be loaded: ");
+    QTest::newRow("both-are-unknown") << QStringList() << 3 << QStringLiteral("the server channel's module cannot be loaded: ");
 }
 
 // A program whose server channel module is not where it belongs, as after a copy of the
