@@ -342,6 +342,7 @@ private slots:
     void librariesLoadedByChannel();
     void serverChannelModuleMissing_data();
     void serverChannelModuleMissing();
+    void serverChannelReadsTheNamedSettings_data();
     void serverChannelReadsTheNamedSettings();
 };
 
@@ -1043,29 +1044,46 @@ void tst_Check::serverChannelModuleMissing()
     QCOMPARE(db.partNumbers(), QStringList());
 }
 
+void tst_Check::serverChannelReadsTheNamedSettings_data()
+{
+    QTest::addColumn<QString>("settings"); // %1 is the bus's address
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said"); // FILE is the settings file
+    QTest::newRow("its-bus") << QStringLiteral("[appserver]\nBusAddress = \"%1\"\n") << 0
+                             << QStringLiteral("TESTTOOL OK - appserver stored exactly through ");
+    // Refused by the server channel's own reading of the file, in the file's words.
+    QTest::newRow("tcp-refused") << QStringLiteral("[appserver]\nBusAddress = \"tcp:host=127.0.0.1,port=1\"\n") << 3
+                                 << QStringLiteral("TESTTOOL UNKNOWN - the check could not run: FILE, line 2: [appserver] "
+                                                   "BusAddress is a TCP address");
+}
+
 // The server channel's settings come from the file the check is told of, as the direct
 // channel's do: its bus named there, none in the environment.
 void tst_Check::serverChannelReadsTheNamedSettings()
 {
+    QFETCH(QString, settings);
+    QFETCH(int, status);
+    QFETCH(QString, said);
     TestDatabase db(QStringLiteral("sqlite"));
     QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
     CheckHome home(db.connectionString(), db.connectionString());
     QVERIFY2(home.error.isEmpty(), qPrintable(home.error));
     QTemporaryDir dir;
-    QFile settings(dir.filePath(QStringLiteral("server.conf")));
-    QVERIFY(dir.isValid() && settings.open(QIODevice::WriteOnly));
-    QVERIFY(settings.write("[appserver]\nBusAddress = \"" + home.bus.address().toUtf8() + "\"\n") > 0);
-    settings.close();
+    QFile file(dir.filePath(QStringLiteral("server.conf")));
+    QVERIFY(dir.isValid() && file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(settings.arg(home.bus.address()).toUtf8()) > 0);
+    file.close();
     QProcessEnvironment environment = home.environment();
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
 
     const CheckRun run =
-        home.run({QStringLiteral("--appserver"), QStringLiteral("--settings"), settings.fileName(), QStringLiteral("-vv")},
+        home.run({QStringLiteral("--appserver"), QStringLiteral("--settings"), file.fileName(), QStringLiteral("-vv")},
                  environment);
-    QVERIFY2(run.status == 0, run.output.constData());
-    QVERIFY2(run.output.startsWith("TESTTOOL OK - appserver stored exactly through "), run.output.constData());
-    QVERIFY2(run.output.contains("\nappserver bus_address: " + home.bus.address().toUtf8() + '\n'),
-             run.output.constData());
+    QVERIFY2(run.status == status, run.output.constData());
+    QVERIFY2(QString::fromUtf8(run.output).startsWith(said.replace(QLatin1String("FILE"), file.fileName())), run.output.constData());
+    if (status == 0)
+        QVERIFY2(run.output.contains("\nappserver bus_address: " + home.bus.address().toUtf8() + '\n'),
+                 run.output.constData());
     QCOMPARE(db.partNumbers(), QStringList());
 }
 
