@@ -14,7 +14,7 @@ std::shared_ptr<ServerChannel> loadServerChannel(const QString &settingsFile)
     // closed: the bus's threads run its code to the end.
     const QByteArray path = QFile::encodeName(QDir::cleanPath(
         QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(TESTTOOL_SERVER_CHANNEL_MODULE)));
-    using Entry = ServerChannel *(*)(const QString &);
+    using Entry = decltype(&testtool_check_server_channel);
     void *module = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
     const auto entry = module ? reinterpret_cast<Entry>(::dlsym(module, "testtool_check_server_channel")) : nullptr;
     if (!entry)

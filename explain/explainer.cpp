@@ -368,11 +368,28 @@ std::optional<Insert> parsedInsert(const QString &statement)
     return insert;
 }
 
+// The table an insert, update or delete writes, as the statement names it: quoted or not,
+// with its schema or database if it names one. Empty for any other statement.
 QString tableOf(const QString &statement)
 {
-    static const QRegularExpression table(QStringLiteral(R"(^\s*(?:insert\s+into|update|delete\s+from)\s+([A-Za-z_][A-Za-z0-9_]*))"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    static const QString part = QStringLiteral(R"((?:[A-Za-z_][A-Za-z0-9_$]*|"(?:[^"]|"")+"|`(?:[^`]|``)+`|\[[^\]]+\]))");
+    static const QRegularExpression table(
+        QStringLiteral(R"(^\s*(?:insert\s+into|update|delete\s+from)\s+(%1(?:\s*\.\s*%1)*))").arg(part),
+        QRegularExpression::CaseInsensitiveOption);
     return table.match(statement).captured(1);
+}
+
+// The last part of a table's name, without its quotes: what tells the test tables.
+QString bareName(const QString &table)
+{
+    QString name = table.section(QRegularExpression(QStringLiteral(R"(\s*\.\s*(?=[^.]*$))")), -1).trimmed();
+    if (name.size() >= 2 && QStringLiteral("\"`[").contains(name.front())) {
+        const QChar quote = name.front();
+        name = name.mid(1, name.size() - 2);
+        if (quote != QLatin1Char('['))
+            name.replace(QString(2, quote), QString(quote));
+    }
+    return name;
 }
 
 // The scripts as installed; a program of a build tree, with nothing installed, names the tree's own.
@@ -434,6 +451,9 @@ std::optional<odbc::Explanation> privilegeFault(const Path &path, const odbc::Er
     const QString table = tableOf(statement);
     const QString verb = statement.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
     const Setting user = path.setting(path.keys().user);
+    // A grant needs the table: for one the statement does not show, the database's words alone.
+    if (table.isEmpty() && (error.sqlState() == QLatin1String("42501") || error.nativeError() == 1142))
+        return std::nullopt;
     if (error.sqlState() == QLatin1String("42501"))
         return at(path, "privilege",
                   Explain::tr("The user \"%1\" has no %2 privilege on %3: GRANT %2 ON TABLE %3 TO \"%1\" (as the table's "
@@ -461,8 +481,8 @@ std::optional<odbc::Explanation> missingTable(const Path &path, const odbc::Erro
     if (!missing || table.isEmpty())
         return std::nullopt;
     // The scripts make the two test tables only; any other is the statement's own to name or make.
-    if (table.compare(QLatin1String("TEST_P"), Qt::CaseInsensitive) != 0
-        && table.compare(QLatin1String("REQUIRE"), Qt::CaseInsensitive) != 0)
+    if (bareName(table).compare(QLatin1String("TEST_P"), Qt::CaseInsensitive) != 0
+        && bareName(table).compare(QLatin1String("REQUIRE"), Qt::CaseInsensitive) != 0)
         return at(path, "table-or-column",
                   Explain::tr("The table %1 does not exist in this database: correct its name in the statement, or "
                               "create it.")

@@ -1,3 +1,4 @@
+#include "connectionstring.h"
 #include "errorbox.h"
 #include "explainer.h"
 #include "driverkeys.h"
@@ -424,6 +425,8 @@ private slots:
     void missingDataSourceNamesTheFilesTheDriverManagerReads();
     void missingTableNamesWhatMakesIt_data();
     void missingTableNamesWhatMakesIt();
+    void privilegeNamesTheGrantThatMendsIt_data();
+    void privilegeNamesTheGrantThatMendsIt();
     void cleanupTestCase();
 
 private:
@@ -697,6 +700,16 @@ void tst_ExplainedFailures::missingTableNamesWhatMakesIt_data()
                                << QStringLiteral("The table parts_of_mine does not exist in this database: correct "
                                                  "its name in the statement, or create it.")
                                << false;
+    // Named as the statement names it, its schema and quotes kept.
+    QTest::newRow("own-table-in-a-schema")
+        << QStringLiteral("insert into main.parts_of_mine (PNUMBER) values ('E0001')")
+        << QStringLiteral("The table main.parts_of_mine does not exist in this database: correct its name in the "
+                          "statement, or create it.")
+        << false;
+    QTest::newRow("test-table-quoted") << QStringLiteral("insert into \"$TEST_P\" (PNUMBER, PNAME) values ('E0001', 'x')")
+                                       << QStringLiteral("The table \"$TEST_P\" does not exist in this database: create "
+                                                         "the test tables with sqlite3 ")
+                                       << true;
     // A statement whose table the explainer does not read: the database's words alone.
     QTest::newRow("table-not-read") << QStringLiteral("select PNUMBER from parts_of_mine") << QString() << false;
 }
@@ -732,6 +745,45 @@ void tst_ExplainedFailures::missingTableNamesWhatMakesIt()
         if (script)
             QVERIFY2(QFile::exists(named), qPrintable(explanation.fix));
     }
+}
+
+void tst_ExplainedFailures::privilegeNamesTheGrantThatMendsIt_data()
+{
+    QTest::addColumn<QString>("table"); // as the statement names TEST_P
+    QTest::newRow("plain") << QStringLiteral("test_p");
+    QTest::newRow("in-its-schema") << QStringLiteral("public.test_p");
+    QTest::newRow("quoted") << QStringLiteral("\"test_p\"");
+    QTest::newRow("quoted-in-its-schema") << QStringLiteral("\"public\" . \"test_p\"");
+}
+
+// An insert refused for want of the privilege, on a real PostgreSQL database whose owner
+// gave up its own: the grant the box names, run as it says, lets the same insert through.
+void tst_ExplainedFailures::privilegeNamesTheGrantThatMendsIt()
+{
+    QFETCH(QString, table);
+    TestDatabase db(QStringLiteral("postgresql"));
+    QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
+    QCOMPARE(db.exec(QStringLiteral("revoke insert on test_p from current_user")), QString());
+    TADOQuery query;
+    query.ConnectionString = db.connectionString();
+    query.setSQLText(QStringLiteral("insert into %1 (PNUMBER, PNAME) values ('G0001', 'x')").arg(table));
+    QString fix;
+    try {
+        query.ExecSQL();
+        QFAIL("the insert was not refused");
+    } catch (const odbc::Error &error) {
+        QCOMPARE(error.sqlState(), QStringLiteral("42501"));
+        QCOMPARE(error.explanation().layer, QStringLiteral("privilege"));
+        fix = error.explanation().fix;
+    }
+    const QString user = odbc::attributeValue(db.connectionString(), QStringLiteral("Uid"));
+    const QString grant = QStringLiteral("GRANT INSERT ON TABLE %1 TO \"%2\"").arg(table, user);
+    QCOMPARE(fix, QStringLiteral("The user \"%1\" has no INSERT privilege on %2: %3 (as the table's owner).")
+                      .arg(user, table, grant));
+
+    QCOMPARE(db.exec(grant), QString());
+    query.ExecSQL();
+    QCOMPARE(db.partNumbers(), QStringList{QStringLiteral("G0001")});
 }
 
 // The key the TLS row names is the one that mends it: with it the server opens, without it
