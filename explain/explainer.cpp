@@ -313,6 +313,16 @@ std::optional<odbc::Explanation> networkFault(const Path &path)
     return std::nullopt;
 }
 
+// The account MariaDB matched, as its refusal names it ('testtool'@'localhost', in any of its
+// languages); the user at any host where the refusal names none. A grant to another host's
+// account would not reach the one refused.
+QString mariaDbAccount(const QString &said, const QString &user)
+{
+    static const QRegularExpression account(QStringLiteral(R"('(?:[^']|'')*'@'(?:[^']|'')*')"));
+    const QString named = account.match(said).captured(0);
+    return named.isEmpty() ? QStringLiteral("'%1'@'%'").arg(user) : named;
+}
+
 // What the database said about the login, as its driver tells it: MariaDB by its number,
 // psqlODBC (which reports every refusal as 08001) in the server's own words.
 std::optional<odbc::Explanation> loginFault(const Path &path, const odbc::Error &error)
@@ -333,9 +343,9 @@ std::optional<odbc::Explanation> loginFault(const Path &path, const odbc::Error 
                       .arg(database.value, database.where));
     if (native == 1044)
         return at(path, "privilege",
-                  Explain::tr("The user \"%1\" may not use the database \"%2\": GRANT ALL ON `%2`.* TO '%1'@'%' (as an "
+                  Explain::tr("The user \"%1\" may not use the database \"%2\": GRANT ALL ON `%2`.* TO %4 (as an "
                      "administrator), or correct %3.")
-                      .arg(user.value, database.value, database.where));
+                      .arg(user.value, database.value, database.where, mariaDbAccount(said, user.value)));
     if (native == 3159 || (said.contains(QLatin1String("pg_hba.conf")) && said.contains(QLatin1String("no encryption"))))
         return at(path, "tls",
                   Explain::tr("The server accepts only encrypted connections: set %1=%2 in %3.")
@@ -446,6 +456,16 @@ std::optional<odbc::Explanation> tooLong(const Path &path, const QString &statem
     return std::nullopt;
 }
 
+// The table qualified by the connection's database, where the statement leaves it to the
+// session: the administrator's own session has another, or none.
+QString inDatabase(const QString &table, const QString &database)
+{
+    if (database.isEmpty() || table.contains(QLatin1Char('.')))
+        return table;
+    return QLatin1Char('`') + QString(database).replace(QLatin1String("`"), QLatin1String("``")) + QLatin1String("`.")
+        + table;
+}
+
 std::optional<odbc::Explanation> privilegeFault(const Path &path, const odbc::Error &error, const QString &statement)
 {
     const QString table = tableOf(statement);
@@ -461,9 +481,10 @@ std::optional<odbc::Explanation> privilegeFault(const Path &path, const odbc::Er
                       .arg(user.value, verb, table));
     if (error.nativeError() == 1142)
         return at(path, "privilege",
-                  Explain::tr("The user \"%1\" has no %2 privilege on %3: GRANT %2 ON %3 TO '%1'@'%' (as an "
+                  Explain::tr("The user \"%1\" has no %2 privilege on %3: GRANT %2 ON %4 TO %5 (as an "
                      "administrator).")
-                      .arg(user.value, verb, table));
+                      .arg(user.value, verb, table, inDatabase(table, path.setting(path.keys().database).value),
+                           mariaDbAccount(error.message(), user.value)));
     if (path.kind() == odbc::DriverKind::SQLite && error.message().contains(QLatin1String("readonly database"))) {
         const Setting database = path.setting(path.keys().database);
         return at(path, "privilege",

@@ -425,8 +425,8 @@
         <translation>該伺服器上沒有資料庫「%1」：請更正 %2，或建立該資料庫。</translation>
     </message>
     <message>
-        <source>The user &quot;%1&quot; may not use the database &quot;%2&quot;: GRANT ALL ON `%2`.* TO &apos;%1&apos;@&apos;%&apos; (as an administrator), or correct %3.</source>
-        <translation>使用者「%1」不得使用資料庫「%2」：請（以管理員身分）執行 GRANT ALL ON `%2`.* TO &apos;%1&apos;@&apos;%&apos;，或更正 %3。</translation>
+        <source>The user &quot;%1&quot; may not use the database &quot;%2&quot;: GRANT ALL ON `%2`.* TO %4 (as an administrator), or correct %3.</source>
+        <translation>使用者「%1」不得使用資料庫「%2」：請（以管理員身分）執行 GRANT ALL ON `%2`.* TO %4，或更正 %3。</translation>
     </message>
     <message>
         <source>The server accepts only encrypted connections: set %1=%2 in %3.</source>
@@ -445,8 +445,8 @@
         <translation>使用者「%1」在 %3 上沒有 %2 權限：請（以資料表擁有者身分）執行 GRANT %2 ON TABLE %3 TO &quot;%1&quot;。</translation>
     </message>
     <message>
-        <source>The user &quot;%1&quot; has no %2 privilege on %3: GRANT %2 ON %3 TO &apos;%1&apos;@&apos;%&apos; (as an administrator).</source>
-        <translation>使用者「%1」在 %3 上沒有 %2 權限：請（以管理員身分）執行 GRANT %2 ON %3 TO &apos;%1&apos;@&apos;%&apos;。</translation>
+        <source>The user &quot;%1&quot; has no %2 privilege on %3: GRANT %2 ON %4 TO %5 (as an administrator).</source>
+        <translation>使用者「%1」在 %3 上沒有 %2 權限：請（以管理員身分）執行 GRANT %2 ON %4 TO %5。</translation>
     </message>
     <message>
         <source>The file %1 (%2) may not be written by this user: chmod u+w %1, or use a copy of your own.</source>

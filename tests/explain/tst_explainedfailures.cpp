@@ -7,6 +7,7 @@
 #include "odbcfiles.h"
 #include "loopbacklistener.h"
 #include "privatebus.h"
+#include "serverscripts.h"
 #include "tadoquery.h"
 #include "testdatabase.h"
 #include "testserver.h"
@@ -23,6 +24,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -427,6 +429,8 @@ private slots:
     void missingTableNamesWhatMakesIt();
     void privilegeNamesTheGrantThatMendsIt_data();
     void privilegeNamesTheGrantThatMendsIt();
+    void mariaDbGrantReachesTheAccountRefused_data();
+    void mariaDbGrantReachesTheAccountRefused();
     void cleanupTestCase();
 
 private:
@@ -782,6 +786,58 @@ void tst_ExplainedFailures::privilegeNamesTheGrantThatMendsIt()
                       .arg(user, table, grant));
 
     QCOMPARE(db.exec(grant), QString());
+    query.ExecSQL();
+    QCOMPARE(db.partNumbers(), QStringList{QStringLiteral("G0001")});
+}
+
+void tst_ExplainedFailures::mariaDbGrantReachesTheAccountRefused_data()
+{
+    QTest::addColumn<bool>("onTheDatabase"); // a right on the database; else none
+    QTest::newRow("no-insert-privilege") << true;
+    QTest::newRow("no-database-privilege") << false;
+}
+
+// A MariaDB account refused an insert, or the database itself, on the suite's real server:
+// the grant the box names, run by the administrator as it says, lets the same user through,
+// from the same host.
+void tst_ExplainedFailures::mariaDbGrantReachesTheAccountRefused()
+{
+    QFETCH(bool, onTheDatabase);
+    TestDatabase db(QStringLiteral("mariadb"));
+    QVERIFY2(db.setupError().isEmpty(), qPrintable(db.setupError()));
+    const QString database = odbc::attributeValue(db.connectionString(), QStringLiteral("Database"));
+    const QString user = QStringLiteral("ttlimited");
+    QString error;
+    // Each host the suite's user has, so that the server matches one of them.
+    QString accounts = QStringLiteral("create or replace user %1@'127.0.0.1' identified by '%2'; "
+                                      "create or replace user %1@localhost identified by '%2';")
+                           .arg(user, db.password());
+    if (onTheDatabase)
+        accounts += QStringLiteral("grant select on `%1`.* to %2@'127.0.0.1', %2@localhost;").arg(database, user);
+    QVERIFY2(runAsMariaDbAdministrator(accounts, &error), qPrintable(error));
+    const auto dropAccounts = qScopeGuard([&] {
+        QString ignored;
+        runAsMariaDbAdministrator(QStringLiteral("drop user if exists %1@'127.0.0.1', %1@localhost;").arg(user), &ignored);
+    });
+    TADOQuery query;
+    query.ConnectionString = QString(db.connectionString()).replace(QRegularExpression(QStringLiteral("Uid=[^;]*")),
+                                                                    QStringLiteral("Uid=") + user);
+    query.setSQLText(QStringLiteral("insert into %1 (PNUMBER, PNAME) values ('G0001', 'x')")
+                         .arg(db.table(QStringLiteral("TEST_P"))));
+    QString fix;
+    try {
+        query.ExecSQL();
+        QFAIL("the insert was not refused");
+    } catch (const odbc::Error &refused) {
+        QCOMPARE(refused.explanation().layer, QStringLiteral("privilege"));
+        fix = refused.explanation().fix;
+    }
+    const QString grant = QRegularExpression(QStringLiteral("(GRANT [^(]*) \\(as an administrator\\)")).match(fix).captured(1);
+    QVERIFY2(grant.startsWith(onTheDatabase ? QStringLiteral("GRANT INSERT ON ") : QStringLiteral("GRANT ALL ON `%1`.*").arg(database)),
+             qPrintable(fix));
+
+    QVERIFY2(runAsMariaDbAdministrator(grant, &error), qPrintable(fix + QLatin1Char('\n') + error));
+    query.Close();
     query.ExecSQL();
     QCOMPARE(db.partNumbers(), QStringList{QStringLiteral("G0001")});
 }

@@ -7,3 +7,5 @@
 // for MariaDB "kill"); false with a message when that fails.
 bool controlPostgres(const QString &command, QString *error);
 bool controlMariaDb(const QString &command, QString *error);
+// Runs statements as the administrator of the suite's MariaDB server (through its socket).
+bool runAsMariaDbAdministrator(const QString &statements, QString *error);
