@@ -1009,7 +1009,8 @@ void tst_Check::serverChannelModuleMissing_data()
                                        << QStringLiteral("direct stored exactly on ");
     QTest::newRow("appserver-is-unknown") << QStringList{QStringLiteral("--appserver")} << 3
                                           << QStringLiteral("the server channel's module cannot be loaded: ");
-    QTest::newRow("both-are-unknown") << QStringList() << 3 << QStringLiteral("the server channel's module cannot be loaded: ");
+    QTest::newRow("both-are-unknown") << QStringList() << 3
+                                      << QStringLiteral("the server channel's module cannot be loaded: ");
 }
 
 // A program whose server channel module is not where it belongs, as after a copy of the
@@ -1080,7 +1081,8 @@ void tst_Check::serverChannelReadsTheNamedSettings()
         home.run({QStringLiteral("--appserver"), QStringLiteral("--settings"), file.fileName(), QStringLiteral("-vv")},
                  environment);
     QVERIFY2(run.status == status, run.output.constData());
-    QVERIFY2(QString::fromUtf8(run.output).startsWith(said.replace(QLatin1String("FILE"), file.fileName())), run.output.constData());
+    said.replace(QLatin1String("FILE"), file.fileName());
+    QVERIFY2(QString::fromUtf8(run.output).startsWith(said), run.output.constData());
     if (status == 0)
         QVERIFY2(run.output.contains("\nappserver bus_address: " + home.bus.address().toUtf8() + '\n'),
                  run.output.constData());

@@ -817,7 +817,8 @@ void tst_ExplainedFailures::mariaDbGrantReachesTheAccountRefused()
     QVERIFY2(runAsMariaDbAdministrator(accounts, &error), qPrintable(error));
     const auto dropAccounts = qScopeGuard([&] {
         QString ignored;
-        runAsMariaDbAdministrator(QStringLiteral("drop user if exists %1@'127.0.0.1', %1@localhost;").arg(user), &ignored);
+        runAsMariaDbAdministrator(QStringLiteral("drop user if exists %1@'127.0.0.1', %1@localhost;").arg(user),
+                                  &ignored);
     });
     TADOQuery query;
     query.ConnectionString = QString(db.connectionString()).replace(QRegularExpression(QStringLiteral("Uid=[^;]*")),
@@ -832,9 +833,11 @@ void tst_ExplainedFailures::mariaDbGrantReachesTheAccountRefused()
         QCOMPARE(refused.explanation().layer, QStringLiteral("privilege"));
         fix = refused.explanation().fix;
     }
-    const QString grant = QRegularExpression(QStringLiteral("(GRANT [^(]*) \\(as an administrator\\)")).match(fix).captured(1);
-    QVERIFY2(grant.startsWith(onTheDatabase ? QStringLiteral("GRANT INSERT ON ") : QStringLiteral("GRANT ALL ON `%1`.*").arg(database)),
-             qPrintable(fix));
+    static const QRegularExpression named(QStringLiteral("(GRANT [^(]*) \\(as an administrator\\)"));
+    const QString grant = named.match(fix).captured(1);
+    const QString granted = onTheDatabase ? QStringLiteral("GRANT INSERT ON `%1`.").arg(database)
+                                          : QStringLiteral("GRANT ALL ON `%1`.*").arg(database);
+    QVERIFY2(grant.startsWith(granted), qPrintable(fix));
 
     QVERIFY2(runAsMariaDbAdministrator(grant, &error), qPrintable(fix + QLatin1Char('\n') + error));
     query.Close();
