@@ -270,24 +270,60 @@ public:
     static constexpr uid_t monitorUser = 65534;
 };
 
+struct CheckCopy
+{
+    QString program;
+    QString module;
+};
+
+// The program and its server channel module copied into directory, laid out as the build
+// lays them out; empty paths when that fails.
+CheckCopy copyOfCheck(const QString &directory)
+{
+    const QString source = QStringLiteral(TESTTOOL_CHECK);
+    const CheckCopy copy{directory + QStringLiteral("/bin/testtool-check"),
+                         QDir::cleanPath(directory + QStringLiteral("/bin/")
+                                         + QFileInfo(source).dir().relativeFilePath(QStringLiteral(TESTTOOL_CHECK_MODULE)))};
+    const bool copied = QDir().mkpath(QFileInfo(copy.program).path()) && QDir().mkpath(QFileInfo(copy.module).path())
+        && QFile::copy(source, copy.program) && QFile::copy(QStringLiteral(TESTTOOL_CHECK_MODULE), copy.module);
+    return copied ? copy : CheckCopy{};
+}
+
+constexpr QFile::Permissions readableByAll = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+    | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+
+// The check as a monitor's host has it: where the monitor's user may read it, the server
+// channel's module included (it is read, not only run). A build tree in root's home is not
+// readable to anybody else.
+const QString &monitorCheck()
+{
+    static QTemporaryDir installed;
+    static const QString program = [] {
+        if (!installed.isValid() || !QFile::setPermissions(installed.path(), readableByAll))
+            return QString();
+        return copyOfCheck(installed.path()).program;
+    }();
+    return program;
+}
+
 // The check as a monitor starts it: no environment (env -i), no terminal, standard input
 // closed, and, where the suite runs as root, as nobody.
-void startAsMonitor(QProcess &process, const QStringList &arguments)
+void startAsMonitor(QProcess &process, const QStringList &arguments, const QString &program = monitorCheck())
 {
     QStringList command{QStringLiteral("-i")};
     if (geteuid() == 0)
         command << QStringLiteral("setpriv") << QStringLiteral("--reuid=65534") << QStringLiteral("--regid=65534")
                 << QStringLiteral("--clear-groups") << QStringLiteral("--");
-    command << QStringLiteral(TESTTOOL_CHECK) << arguments;
+    command << program << arguments;
     process.start(QStringLiteral("env"), command);
     process.waitForStarted();
     process.closeWriteChannel();
 }
 
-CheckRun runAsMonitor(const QStringList &arguments)
+CheckRun runAsMonitor(const QStringList &arguments, const QString &program = monitorCheck())
 {
     QProcess process;
-    startAsMonitor(process, arguments);
+    startAsMonitor(process, arguments, program);
     CheckRun run;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return run;
@@ -342,6 +378,7 @@ private slots:
     void librariesLoadedByChannel();
     void serverChannelModuleMissing_data();
     void serverChannelModuleMissing();
+    void serverChannelModuleUnreadable();
     void serverChannelReadsTheNamedSettings_data();
     void serverChannelReadsTheNamedSettings();
 };
@@ -1043,6 +1080,28 @@ void tst_Check::serverChannelModuleMissing()
                  qPrintable(line.text));
     }
     QCOMPARE(db.partNumbers(), QStringList());
+}
+
+// A module that the user the check runs as may not read: which file, and what to let that
+// user do; reinstalling would not mend it.
+void tst_Check::serverChannelModuleUnreadable()
+{
+    QTemporaryDir installed;
+    QVERIFY(installed.isValid() && QFile::setPermissions(installed.path(), readableByAll));
+    const CheckCopy copy = copyOfCheck(installed.path());
+    QVERIFY(!copy.program.isEmpty());
+    QVERIFY(QFile::setPermissions(copy.module, QFile::WriteOwner));
+
+    const CheckRun run = runAsMonitor({QStringLiteral("--appserver")}, copy.program);
+    QCOMPARE(run.status, 3);
+    QCOMPARE(run.errors, QByteArray());
+    const PluginLine line = readPluginAnswer(run.output);
+    QVERIFY2(line.fault.isEmpty(), qPrintable(line.fault + QLatin1Char('\n') + QString::fromUtf8(run.output)));
+    QCOMPARE(line.state, QStringLiteral("UNKNOWN"));
+    QVERIFY2(line.text.contains(QStringLiteral("the server channel's module %1 may not be read by this user "
+                                               "(Permission denied): let the user read it")
+                                    .arg(copy.module)),
+             qPrintable(line.text));
 }
 
 void tst_Check::serverChannelReadsTheNamedSettings_data()
